@@ -1,0 +1,53 @@
+// Starting the program under test as a child process with its standard
+// streams arranged by the test, and collecting what it did.
+#ifndef USERINPUT_TESTS_CHILD_H
+#define USERINPUT_TESTS_CHILD_H
+
+#include <string>
+#include <vector>
+
+namespace child {
+
+// Stream arrangements besides a descriptor of the test's own.
+inline constexpr int piped = -1;  // stdin: a pipe fed with `input`; stdout: captured
+inline constexpr int closed = -2; // the descriptor is closed in the child
+
+struct spec {
+    std::vector<std::string> args; // arguments after the program's name
+    int in = piped;
+    int out = piped;
+    std::string input;        // written to the stdin pipe, which is then closed
+    bool hold_input = false;  // leave the stdin pipe open until the child ends
+    bool ignore_sigpipe = false;
+    long file_size_limit = -1; // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+};
+
+struct result {
+    std::string out; // standard output, when captured
+    std::string err; // standard error, always captured
+    int status = -1; // wait status
+    bool hung = false; // killed because it did not end in time
+};
+
+// The program under test: $USERINPUT_PROGRAM, run behind the words of
+// $USERINPUT_WRAPPER (for instance a memory checker) when that is set.
+std::vector<std::string> command();
+
+// Runs the program and waits for it, feeding and draining its pipes.
+result run(const spec &s);
+
+// Runs the program with `input` on a pipe and everything else captured.
+result run(const std::string &input);
+
+// The complete standard output of a run that read `age`.
+std::string dialogue(const std::string &age);
+
+// Makes a file holding `content` and returns a descriptor open on it for
+// reading at offset 0; the file itself is already unlinked.
+int file_with(const std::string &content);
+
+std::string describe(int status);
+
+} // namespace child
+
+#endif
