@@ -19,11 +19,15 @@ int main()
 {
     // Take no more input than the answer needs, so that whoever reads next
     // gets the rest. A terminal delivers a line per read and keeps what was
-    // typed ahead; a file can be sought back to the end of the number; from a
-    // pipe or socket only a byte at a time is safe.
+    // typed ahead, so the buffer holds the longest line it can deliver; a file
+    // can be sought back to the end of the number; from a pipe or socket only
+    // a byte at a time is safe.
+    static char line[4096];
     const bool terminal = isatty(STDIN_FILENO) != 0;
     const bool seekable = !terminal && lseek(STDIN_FILENO, 0, SEEK_CUR) != -1;
-    if (!terminal && !seekable) {
+    if (terminal) {
+        (void)std::setvbuf(stdin, line, _IOFBF, sizeof line);
+    } else if (!seekable) {
         (void)std::setvbuf(stdin, nullptr, _IONBF, 0);
     }
 

@@ -190,7 +190,8 @@ TEST(Terminal, RestOfLineDroppedLinesTypedAheadKept)
     argv.insert(argv.end(), program.begin(), program.end());
     terminal t(argv);
     ASSERT_TRUE(t.read_until(question)) << t.screen;
-    t.type("30 and more\r40\r");
+    // A line longer than a small input buffer, still dropped as a whole.
+    t.type("30 and more" + std::string(3000, '.') + "\r40\r");
     ASSERT_TRUE(t.read_until("")) << t.screen;
     const auto first = t.screen.find("You are 30 years old");
     const auto second = t.screen.find("You are 40 years old");
