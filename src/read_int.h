@@ -41,7 +41,7 @@ inline read_status read_int(std::FILE *in, int &value)
     }
     const bool failed = c == EOF && std::ferror(in) != 0;
     if (c != EOF) {
-        std::ungetc(c, in);
+        (void)std::ungetc(c, in);
     }
     funlockfile(in);
     if (failed) {

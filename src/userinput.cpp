@@ -22,10 +22,10 @@ int main()
     // typed ahead, so the buffer holds the longest line it can deliver; a file
     // can be sought back to the end of the number; from a pipe or socket only
     // a byte at a time is safe.
-    static char line[4096];
     const bool terminal = isatty(STDIN_FILENO) != 0;
     const bool seekable = !terminal && lseek(STDIN_FILENO, 0, SEEK_CUR) != -1;
     if (terminal) {
+        static char line[4096];
         (void)std::setvbuf(stdin, line, _IOFBF, sizeof line);
     } else if (!seekable) {
         (void)std::setvbuf(stdin, nullptr, _IONBF, 0);
@@ -42,7 +42,9 @@ int main()
         return fail("read error", errno);
     }
     if (seekable) {
-        // Leaves the file offset right after the number.
+        // Leaves the file offset right after the number, as POSIX defines
+        // fflush for a seekable input stream.
+        // cppcheck-suppress fflushOnInputStream
         (void)std::fflush(stdin);
     }
 

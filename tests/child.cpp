@@ -1,5 +1,8 @@
 #include "child.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +19,7 @@ namespace child {
 namespace {
 
 // A run that has not ended after this long is taken as hanging.
-constexpr int patience_ms = 15000;
+constexpr int patience_ms = 120000;
 
 [[noreturn]] void fail(const std::string &what)
 {
@@ -32,7 +35,7 @@ const bool standard_streams_open = [] {
         }
     }
     // A write to a pipe whose child has gone must fail, not kill the tests.
-    std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
     return true;
 }();
 
@@ -66,17 +69,29 @@ void close_if_open(int &fd)
 
 } // namespace
 
-std::vector<std::string> command()
+std::string program()
 {
-    const char *program = std::getenv("USERINPUT_PROGRAM");
-    if (program == nullptr || *program == '\0') {
+    const char *path = std::getenv("USERINPUT_PROGRAM");
+    if (path == nullptr || *path == '\0') {
         throw std::runtime_error("USERINPUT_PROGRAM names no program to test");
     }
+    return path;
+}
+
+std::vector<char *> c_argv(std::vector<std::string> &words)
+{
+    std::vector<char *> argv(words.size() + 1, nullptr);
+    std::transform(words.begin(), words.end(), argv.begin(), [](std::string &w) { return w.data(); });
+    return argv;
+}
+
+std::vector<std::string> command()
+{
     std::vector<std::string> argv;
     if (const char *wrapper = std::getenv("USERINPUT_WRAPPER")) {
         argv = split(wrapper);
     }
-    argv.emplace_back(program);
+    argv.push_back(program());
     return argv;
 }
 
@@ -85,13 +100,9 @@ result run(const spec &s)
     if (!standard_streams_open) {
         throw std::runtime_error("cannot open /dev/null");
     }
-    std::vector<std::string> words = command();
+    std::vector<std::string> words = s.argv.empty() ? command() : s.argv;
     words.insert(words.end(), s.args.begin(), s.args.end());
-    std::vector<char *> argv;
-    for (auto &w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char *> argv = c_argv(words);
 
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
@@ -122,13 +133,13 @@ result run(const spec &s)
         if (dup2(err[1], 2) == -1) {
             _exit(126);
         }
-        std::signal(SIGPIPE, s.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
+        (void)std::signal(SIGPIPE, s.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        (void)std::signal(SIGINT, SIG_DFL);
         if (s.file_size_limit >= 0) {
             const auto limit = static_cast<rlim_t>(s.file_size_limit);
             const rlimit r{limit, limit};
             setrlimit(RLIMIT_FSIZE, &r);
-            std::signal(SIGXFSZ, SIG_IGN);
+            (void)std::signal(SIGXFSZ, SIG_IGN);
         }
         execv(argv[0], argv.data());
         _exit(127);
@@ -211,7 +222,29 @@ std::string dialogue(const std::string &age)
     return "Hi, how old are you?You are " + age + " years old";
 }
 
-int file_with(const std::string &content)
+void expect_dialogue(const result &r, const std::string &age)
+{
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.out, dialogue(age));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(describe(r.status), "exit 0");
+}
+
+namespace {
+
+void write_all(int fd, const char *data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t w = write(fd, data + done, size - done);
+        if (w <= 0) {
+            fail("write");
+        }
+        done += static_cast<std::size_t>(w);
+    }
+}
+
+int new_file()
 {
     char name[] = "/tmp/userinput-test-XXXXXX";
     const int fd = mkostemp(name, O_CLOEXEC);
@@ -219,18 +252,37 @@ int file_with(const std::string &content)
         fail("mkstemp");
     }
     unlink(name);
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t w = write(fd, content.data() + done, content.size() - done);
-        if (w <= 0) {
-            fail("write");
-        }
-        done += static_cast<std::size_t>(w);
-    }
+    return fd;
+}
+
+int rewound(int fd)
+{
     if (lseek(fd, 0, SEEK_SET) != 0) {
         fail("lseek");
     }
     return fd;
+}
+
+} // namespace
+
+int file_with(const std::string &content)
+{
+    const int fd = new_file();
+    write_all(fd, content.data(), content.size());
+    return rewound(fd);
+}
+
+int file_of(char filler, std::size_t count, const std::string &tail)
+{
+    const int fd = new_file();
+    const std::string piece(1 << 20, filler);
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t n = left < piece.size() ? left : piece.size();
+        write_all(fd, piece.data(), n);
+        left -= n;
+    }
+    write_all(fd, tail.data(), tail.size());
+    return rewound(fd);
 }
 
 std::string describe(int status)

@@ -3,6 +3,7 @@
 #ifndef USERINPUT_TESTS_CHILD_H
 #define USERINPUT_TESTS_CHILD_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,25 +14,32 @@ inline constexpr int piped = -1;  // stdin: a pipe fed with `input`; stdout: cap
 inline constexpr int closed = -2; // the descriptor is closed in the child
 
 struct spec {
+    std::vector<std::string> argv; // a command to run instead of the program
     std::vector<std::string> args; // arguments after the program's name
     int in = piped;
     int out = piped;
-    std::string input;        // written to the stdin pipe, which is then closed
-    bool hold_input = false;  // leave the stdin pipe open until the child ends
+    std::string input;       // written to the stdin pipe, which is then closed
+    bool hold_input = false; // leave the stdin pipe open until the child ends
     bool ignore_sigpipe = false;
     long file_size_limit = -1; // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
 };
 
 struct result {
-    std::string out; // standard output, when captured
-    std::string err; // standard error, always captured
-    int status = -1; // wait status
+    std::string out;   // standard output, when captured
+    std::string err;   // standard error, always captured
+    int status = -1;   // wait status
     bool hung = false; // killed because it did not end in time
 };
 
-// The program under test: $USERINPUT_PROGRAM, run behind the words of
+// The program under test, $USERINPUT_PROGRAM, alone.
+std::string program();
+
+// The program under test as it is run: $USERINPUT_PROGRAM, run behind the words of
 // $USERINPUT_WRAPPER (for instance a memory checker) when that is set.
 std::vector<std::string> command();
+
+// The null-terminated argument vector for exec, pointing into `words`.
+std::vector<char *> c_argv(std::vector<std::string> &words);
 
 // Runs the program and waits for it, feeding and draining its pipes.
 result run(const spec &s);
@@ -42,9 +50,17 @@ result run(const std::string &input);
 // The complete standard output of a run that read `age`.
 std::string dialogue(const std::string &age);
 
+// Checks a run that answered `age`: all of its output, empty standard error
+// and exit status 0.
+void expect_dialogue(const result &r, const std::string &age);
+
 // Makes a file holding `content` and returns a descriptor open on it for
 // reading at offset 0; the file itself is already unlinked.
 int file_with(const std::string &content);
+
+// The same for `count` bytes of `filler` followed by `tail`, written a
+// piece at a time, for inputs too large to hold.
+int file_of(char filler, std::size_t count, const std::string &tail);
 
 std::string describe(int status);
 

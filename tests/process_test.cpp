@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct answer_case {
     std::string input;
     std::string age; // as the sentence must show it
@@ -50,9 +52,9 @@ const std::vector<answer_case> answers = {
     {"- 5\n", "0"},
     {"", "0"},
     {" \t\n\n", "0"},
-    {"\xa0" "5", "0"},   // no-break space is not white space
-    {std::string("\0" "5", 2), "0"},
-    {"\xd9\xa3", "0"},   // ARABIC-INDIC DIGIT THREE is not a digit
+    {"\2405", "0"}, // no-break space, 5
+    {"\0005"s, "0"},
+    {"\xd9\xa3", "0"}, // ARABIC-INDIC DIGIT THREE
     {"%n%s%d\n", "0"},
 };
 
@@ -65,20 +67,14 @@ std::string shown(const std::string &input)
             out += c;
         } else {
             char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", u);
+            (void)std::snprintf(hex, sizeof hex, "\\x%02x", u);
             out += hex;
         }
     }
     return out;
 }
 
-void expect_dialogue(const child::result &r, const std::string &age)
-{
-    EXPECT_FALSE(r.hung);
-    EXPECT_EQ(r.out, child::dialogue(age));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(child::describe(r.status), "exit 0");
-}
+using child::expect_dialogue;
 
 TEST(Answers, FromPipeAndFromFile)
 {

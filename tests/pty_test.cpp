@@ -32,18 +32,14 @@ struct terminal {
     // its standard streams, or only standard input when `out` is given.
     explicit terminal(std::vector<std::string> argv, int out = -1)
     {
-        std::vector<char *> words;
-        for (auto &w : argv) {
-            words.push_back(w.data());
-        }
-        words.push_back(nullptr);
+        std::vector<char *> words = child::c_argv(argv);
         pid = forkpty(&master, nullptr, nullptr, nullptr);
         if (pid == 0) {
             if (out >= 0 && dup2(out, 1) == -1) {
                 _exit(126);
             }
-            std::signal(SIGINT, SIG_DFL);
-            std::signal(SIGPIPE, SIG_DFL);
+            (void)std::signal(SIGINT, SIG_DFL);
+            (void)std::signal(SIGPIPE, SIG_DFL);
             execv(words[0], words.data());
             _exit(127);
         }
@@ -85,7 +81,7 @@ struct terminal {
     }
 
     // Whether the program is still there, for instance waiting for input.
-    bool running() const
+    [[nodiscard]] bool running() const
     {
         int s = 0;
         return waitpid(pid, &s, WNOHANG) == 0;
@@ -95,9 +91,9 @@ struct terminal {
     {
         const auto deadline = std::chrono::steady_clock::now() + patience;
         while (want.empty() || into.find(want) == std::string::npos) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left <= 0ms) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
                 return false;
             }
             pollfd p{fd, POLLIN, 0};
@@ -185,7 +181,7 @@ TEST(Terminal, RestOfLineDroppedLinesTypedAheadKept)
 {
     // Two runs in turn on one terminal, everything typed at once: the first
     // takes its line, the second the next one.
-    std::vector<std::string> argv = {"/bin/sh", "-c", "\"$0\" \"$@\"; \"$0\" \"$@\""};
+    std::vector<std::string> argv = {"/bin/sh", "-c", R"("$0" "$@"; "$0" "$@")"};
     const auto program = child::command();
     argv.insert(argv.end(), program.begin(), program.end());
     terminal t(argv);

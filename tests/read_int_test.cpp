@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct outcome {
     read_status status;
     int value;     // what the caller's variable holds afterwards
@@ -25,7 +27,8 @@ struct outcome {
 outcome read_from(const std::string &input, int preset = -77)
 {
     // fmemopen refuses a size of 0; an empty stream is a file at its end.
-    std::FILE *in = input.empty() ? std::tmpfile() : fmemopen(const_cast<char *>(input.data()), input.size(), "r");
+    std::FILE *in =
+        input.empty() ? std::tmpfile() : fmemopen(const_cast<char *>(input.data()), input.size(), "r");
     if (in == nullptr) {
         ADD_FAILURE() << "cannot open a stream";
         return {read_status::error, 0, 0, EOF};
@@ -35,7 +38,7 @@ outcome read_from(const std::string &input, int preset = -77)
     o.status = read_int(in, o.value);
     o.consumed = std::ftell(in);
     o.next = std::getc(in);
-    std::fclose(in);
+    (void)std::fclose(in);
     return o;
 }
 
@@ -67,7 +70,7 @@ TEST(ReadInt, Table)
         {"2147483648", n, INT_MAX, 10},
         {"-2147483649", n, INT_MIN, 11},
         {"4294967296", n, INT_MAX, 10},
-        {"4294967326", n, INT_MAX, 10},   // would wrap to 30 in 32 bits
+        {"4294967326", n, INT_MAX, 10}, // would wrap to 30 in 32 bits
         {"-4294967296", n, INT_MIN, 11},
         {"99999999999999999999999999999999", n, INT_MAX, 32},
         {"00000000000000000000000000000000000000000012", n, 12, 44},
@@ -80,15 +83,15 @@ TEST(ReadInt, Table)
         {"-+5", none, untouched, 1},
         {"- 5", none, untouched, 1},
         {"  -x", none, untouched, 3},
-        {std::string("\0" "5", 2), none, untouched, 0},
-        {std::string(" \0" "5", 3), none, untouched, 1},
-        {std::string("5\0" "5", 3), n, 5, 1},
-        {"\xa0" "5", none, untouched, 0},   // no-break space
-        {"\x85" "5", none, untouched, 0},   // next line (C1)
-        {"\xd9\xa3", none, untouched, 0},   // ARABIC-INDIC DIGIT THREE
+        {"\0005"s, none, untouched, 0},
+        {" \0005"s, none, untouched, 1},
+        {"5\0005"s, n, 5, 1},
+        {"\2405", none, untouched, 0},        // no-break space, 5
+        {"\2055", none, untouched, 0},        // next line (C1), 5
+        {"\xd9\xa3", none, untouched, 0},     // ARABIC-INDIC DIGIT THREE
         {"\xef\xbc\x93", none, untouched, 0}, // FULLWIDTH DIGIT THREE
-        {"\x1c" "5", none, untouched, 0},   // information separator
-        {"\x08" "5", none, untouched, 0},   // backspace
+        {"\0345", none, untouched, 0},        // information separator, 5
+        {"\0105", none, untouched, 0},        // backspace, 5
     };
     for (const auto &r : rows) {
         SCOPED_TRACE("input of " + std::to_string(r.input.size()) + " bytes: " + r.input);
@@ -127,16 +130,16 @@ TEST(ReadInt, ReadErrorIsNotEndOfInput)
     int value = 5;
     EXPECT_EQ(read_int(write_only, value), read_status::error);
     EXPECT_EQ(value, 5);
-    std::fclose(write_only);
-    std::fclose(out);
+    (void)std::fclose(write_only);
+    (void)std::fclose(out);
 }
 
 // Random inputs built from the pieces that matter to the grammar.
 std::string generated(std::mt19937 &random)
 {
     static const std::vector<std::string> pieces = {
-        " ", "\t", "\n", "\v", "\f", "\r", "+", "-", "0", "1", "5", "9", "42", "2147483647", "x", "a", ".",
-        ",", "e", "\xa0", "\x1f", "_", "0x", "  ", "\n\n",
+        " ",          "\t", "\n", "\v", "\f", "\r", "+",    "-",    "0", "1",  "5",  "9",    "42",
+        "2147483647", "x",  "a",  ".",  ",",  "e",  "\xa0", "\x1f", "_", "0x", "  ", "\n\n",
     };
     std::uniform_int_distribution<std::size_t> count(0, 8);
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
@@ -156,15 +159,17 @@ long platform_consumed(const std::string &input)
         return -1;
     }
     int ignored = 0;
-    (void)std::fscanf(in, "%d", &ignored);
+    // The platform's scanf is the oracle here.
+    (void)std::fscanf(in, "%d", &ignored); // NOLINT(cert-err34-c)
     const long consumed = std::ftell(in);
-    std::fclose(in);
+    (void)std::fclose(in);
     return consumed;
 }
 
 TEST(ReadInt, AgreesWithThePlatformScanf)
 {
-    std::mt19937 random(20261218);
+    // A fixed seed, so that a failure can be reproduced.
+    std::mt19937 random(20261218); // NOLINT(cert-msc32-c,cert-msc51-cpp)
     int numbers = 0;
     int failures = 0;
     for (int i = 0; i < 200'000; ++i) {
@@ -182,7 +187,7 @@ TEST(ReadInt, AgreesWithThePlatformScanf)
         }
         int expected = -77;
         int count = -1;
-        const int converted = std::sscanf(input.c_str(), "%d%n", &expected, &count);
+        const int converted = std::sscanf(input.c_str(), "%d%n", &expected, &count); // NOLINT(cert-err34-c)
         const outcome o = read_from(input);
         SCOPED_TRACE("input: \"" + input + "\"");
         if (converted == 1) {

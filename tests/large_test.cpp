@@ -1,0 +1,85 @@
+// Inputs far larger than any answer: the right number, in constant memory.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "child.h"
+
+namespace {
+
+constexpr std::size_t megabyte = 1'000'000;
+
+// Runs the program alone (never behind a wrapper, whose memory is not the
+// program's) on `fd` and returns its peak resident set in KiB.
+long peak_kib(int fd, const std::string &age)
+{
+    char report[] = "/tmp/userinput-peak-XXXXXX";
+    const int r = mkstemp(report);
+    EXPECT_NE(r, -1);
+    close(r);
+    child::spec s;
+    s.argv = {PEAK_RSS, report, child::program()};
+    s.in = fd;
+    child::expect_dialogue(child::run(s), age);
+    long kib = -1;
+    std::ifstream(report) >> kib;
+    unlink(report);
+    EXPECT_GT(kib, 0);
+    return kib;
+}
+
+TEST(LargeInputs, FromFilesInConstantMemory)
+{
+    struct large_case {
+        const char *name;
+        char filler;
+        std::string tail;
+        std::string age;
+    };
+    const large_case cases[] = {
+        {"digits", '9', "\n", "2147483647"},
+        {"blanks", ' ', "42\n", "42"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        long small = 0;
+        for (const std::size_t size : {1 * megabyte, 50 * megabyte}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes");
+            // One file at a time; it is unlinked already and gone when closed.
+            const int fd = child::file_of(c.filler, size, c.tail);
+            const long kib = peak_kib(fd, c.age);
+            const auto expected_offset = static_cast<off_t>(size + (c.filler == ' ' ? 2 : 0));
+            EXPECT_EQ(lseek(fd, 0, SEEK_CUR), expected_offset);
+            if (std::getenv("USERINPUT_WRAPPER") != nullptr) {
+                // The answer under the wrapper as well, such as a memory checker.
+                ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+                child::spec s;
+                s.in = fd;
+                child::expect_dialogue(child::run(s), c.age);
+            }
+            close(fd);
+#ifndef USERINPUT_SANITIZED
+            // A sanitizer's runtime reserves memory of its own; flatness holds.
+            EXPECT_LT(kib, 4096);
+#endif
+            if (size == megabyte) {
+                small = kib;
+            } else {
+                EXPECT_LT(kib - small, 512)
+                    << "memory grows with the input: " << small << " KiB, then " << kib;
+            }
+        }
+    }
+}
+
+TEST(LargeInputs, LineEndsThroughAPipe)
+{
+    child::expect_dialogue(child::run(std::string(2 * megabyte, '\n') + "17\n"), "17");
+}
+
+} // namespace
