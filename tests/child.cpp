@@ -141,7 +141,7 @@ result run(const spec &s)
             setrlimit(RLIMIT_FSIZE, &r);
             (void)std::signal(SIGXFSZ, SIG_IGN);
         }
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
 

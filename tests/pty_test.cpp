@@ -40,7 +40,7 @@ struct terminal {
             }
             (void)std::signal(SIGINT, SIG_DFL);
             (void)std::signal(SIGPIPE, SIG_DFL);
-            execv(words[0], words.data());
+            execvp(words[0], words.data());
             _exit(127);
         }
     }
