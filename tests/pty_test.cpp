@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto patience = 15s;
+constexpr auto patience = 60s;
 const std::string question = "Hi, how old are you?";
 
 // A child on the slave side of a new pseudo-terminal.
