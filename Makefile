@@ -5,7 +5,7 @@
 # Builds the release program and starts the dialogue on this terminal.
 run:
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -- --quiet
+	@cmake --build --preset release --target userinput -- --quiet
 	@./build/release/userinput
 
 # Builds the developer configuration and runs the whole test suite.
