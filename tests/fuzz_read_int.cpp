@@ -53,9 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (in == nullptr) {
         std::abort();
     }
-    constexpr int untouched = -77;
-    int value = untouched;
-    const read_status status = read_int(in, value);
+    const auto [status, value] = read_int(in);
     const long consumed = std::ftell(in);
     const int next = std::getc(in);
     (void)std::fclose(in);
@@ -70,12 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // As a C string the input ends at its first NUL, which the reader also
     // stops at, being no digit and no white space.
     const char *text = bytes.c_str();
-    int scanned = untouched;
+    int scanned = 0;
     int count = -1;
     const int converted = std::sscanf(text, "%d%n", &scanned, &count); // NOLINT(cert-err34-c)
     if (converted != 1) {
         check(status == read_status::none, "status", 0, 1);
-        check(value == untouched, "untouched value", value, untouched);
+        check(value == 0, "value without a number", value, 0);
         check(consumed == platform_consumed(bytes), "consumed", consumed, platform_consumed(bytes));
         return 0;
     }

@@ -18,13 +18,13 @@ using namespace std::string_literals;
 
 struct outcome {
     read_status status;
-    int value;     // what the caller's variable holds afterwards
+    int value;
     long consumed; // characters taken from the stream
     int next;      // the next character left for a later reader, or EOF
 };
 
 // Reads from an in-memory stream holding exactly `input`.
-outcome read_from(const std::string &input, int preset = -77)
+outcome read_from(const std::string &input)
 {
     // fmemopen refuses a size of 0; an empty stream is a file at its end.
     std::FILE *in =
@@ -34,8 +34,9 @@ outcome read_from(const std::string &input, int preset = -77)
         return {read_status::error, 0, 0, EOF};
     }
     outcome o{};
-    o.value = preset;
-    o.status = read_int(in, o.value);
+    const read_result r = read_int(in);
+    o.status = r.status;
+    o.value = r.value;
     o.consumed = std::ftell(in);
     o.next = std::getc(in);
     (void)std::fclose(in);
@@ -52,7 +53,6 @@ TEST(ReadInt, Table)
     };
     constexpr auto n = read_status::number;
     constexpr auto none = read_status::none;
-    constexpr int untouched = -77;
     const std::vector<row> rows = {
         {"30", n, 30, 2},
         {"  \t\n\v\f\r42 ", n, 42, 9},
@@ -74,24 +74,24 @@ TEST(ReadInt, Table)
         {"-4294967296", n, INT_MIN, 11},
         {"99999999999999999999999999999999", n, INT_MAX, 32},
         {"00000000000000000000000000000000000000000012", n, 12, 44},
-        {"abc", none, untouched, 0},
-        {"", none, untouched, 0},
-        {"   \n\n", none, untouched, 5},
-        {"-", none, untouched, 1},
-        {"+", none, untouched, 1},
-        {"+-5", none, untouched, 1},
-        {"-+5", none, untouched, 1},
-        {"- 5", none, untouched, 1},
-        {"  -x", none, untouched, 3},
-        {"\0005"s, none, untouched, 0},
-        {" \0005"s, none, untouched, 1},
+        {"abc", none, 0, 0},
+        {"", none, 0, 0},
+        {"   \n\n", none, 0, 5},
+        {"-", none, 0, 1},
+        {"+", none, 0, 1},
+        {"+-5", none, 0, 1},
+        {"-+5", none, 0, 1},
+        {"- 5", none, 0, 1},
+        {"  -x", none, 0, 3},
+        {"\0005"s, none, 0, 0},
+        {" \0005"s, none, 0, 1},
         {"5\0005"s, n, 5, 1},
-        {"\2405", none, untouched, 0},        // no-break space, 5
-        {"\2055", none, untouched, 0},        // next line (C1), 5
-        {"\xd9\xa3", none, untouched, 0},     // ARABIC-INDIC DIGIT THREE
-        {"\xef\xbc\x93", none, untouched, 0}, // FULLWIDTH DIGIT THREE
-        {"\0345", none, untouched, 0},        // information separator, 5
-        {"\0105", none, untouched, 0},        // backspace, 5
+        {"\2405", none, 0, 0},        // no-break space, 5
+        {"\2055", none, 0, 0},        // next line (C1), 5
+        {"\xd9\xa3", none, 0, 0},     // ARABIC-INDIC DIGIT THREE
+        {"\xef\xbc\x93", none, 0, 0}, // FULLWIDTH DIGIT THREE
+        {"\0345", none, 0, 0},        // information separator, 5
+        {"\0105", none, 0, 0},        // backspace, 5
     };
     for (const auto &r : rows) {
         SCOPED_TRACE("input of " + std::to_string(r.input.size()) + " bytes: " + r.input);
@@ -127,9 +127,9 @@ TEST(ReadInt, ReadErrorIsNotEndOfInput)
     ASSERT_NE(out, nullptr);
     std::FILE *write_only = fdopen(dup(fileno(out)), "w");
     ASSERT_NE(write_only, nullptr);
-    int value = 5;
-    EXPECT_EQ(read_int(write_only, value), read_status::error);
-    EXPECT_EQ(value, 5);
+    const read_result r = read_int(write_only);
+    EXPECT_EQ(r.status, read_status::error);
+    EXPECT_EQ(r.value, 0);
     (void)std::fclose(write_only);
     (void)std::fclose(out);
 }
@@ -197,7 +197,7 @@ TEST(ReadInt, AgreesWithThePlatformScanf)
             ++numbers;
         } else {
             ASSERT_EQ(o.status, read_status::none);
-            ASSERT_EQ(o.value, -77);
+            ASSERT_EQ(o.value, 0);
             if (!input.empty()) {
                 ASSERT_EQ(o.consumed, platform_consumed(input));
             }
