@@ -1,6 +1,6 @@
 # Thin wrapper over the CMake presets, for the two everyday commands.
 .POSIX:
-.PHONY: run test
+.PHONY: run test bench
 
 # Builds the release program and starts the dialogue on this terminal.
 run:
@@ -13,3 +13,15 @@ test:
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug
+
+# Builds the release and static programs and the benchmarks, and prints the
+# figures of the README's Performance section.
+bench:
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target userinput
+	cmake --preset static >/dev/null
+	cmake --build --preset static --target userinput
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench
+	bench/run.sh build/release/userinput build/static/userinput build/bench/bench/baseline \
+		build/bench/bench/runs build/bench/bench/read_int_bench
