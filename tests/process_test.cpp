@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,16 +165,21 @@ TEST(Unread, RunsOnOneInputTakeTurns)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("input \"" + shown(c.input) + "\"");
-        int p[2];
-        ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-        ASSERT_EQ(write(p[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
-        close(p[1]);
-        child::spec s;
-        s.in = p[0];
-        expect_dialogue(child::run(s), c.first);
-        expect_dialogue(child::run(s), c.second_from_pipe);
-        EXPECT_EQ(rest_of(p[0]), c.rest_in_pipe);
-        close(p[0]);
+        // A pipe and a socket give up bytes alike.
+        for (const bool socket : {false, true}) {
+            SCOPED_TRACE(socket ? "socket" : "pipe");
+            int p[2];
+            ASSERT_EQ(socket ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p) : pipe2(p, O_CLOEXEC),
+                      0);
+            ASSERT_EQ(write(p[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+            close(p[1]);
+            child::spec s;
+            s.in = p[0];
+            expect_dialogue(child::run(s), c.first);
+            expect_dialogue(child::run(s), c.second_from_pipe);
+            EXPECT_EQ(rest_of(p[0]), c.rest_in_pipe);
+            close(p[0]);
+        }
 
         child::spec f;
         f.in = child::file_with(c.input);
