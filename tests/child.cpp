@@ -95,7 +95,7 @@ std::vector<std::string> command()
     return argv;
 }
 
-result run(const spec &s)
+result run(const setup &s)
 {
     if (!standard_streams_open) {
         throw std::runtime_error("cannot open /dev/null");
@@ -212,7 +212,7 @@ result run(const spec &s)
 
 result run(const std::string &input)
 {
-    spec s;
+    setup s;
     s.input = input;
     return run(s);
 }

@@ -13,7 +13,7 @@ namespace child {
 inline constexpr int piped = -1;  // stdin: a pipe fed with `input`; stdout: captured
 inline constexpr int closed = -2; // the descriptor is closed in the child
 
-struct spec {
+struct setup {
     std::vector<std::string> argv; // a command to run instead of the program
     std::vector<std::string> args; // arguments after the program's name
     int in = piped;
@@ -42,7 +42,7 @@ std::vector<std::string> command();
 std::vector<char *> c_argv(std::vector<std::string> &words);
 
 // Runs the program and waits for it, feeding and draining its pipes.
-result run(const spec &s);
+result run(const setup &s);
 
 // Runs the program with `input` on a pipe and everything else captured.
 result run(const std::string &input);

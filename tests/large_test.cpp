@@ -22,7 +22,7 @@ long peak_kib(int fd, const std::string &age)
     const int r = mkstemp(report);
     EXPECT_NE(r, -1);
     close(r);
-    child::spec s;
+    child::setup s;
     s.argv = {PEAK_RSS, report, child::program()};
     s.in = fd;
     child::expect_dialogue(child::run(s), age);
@@ -58,7 +58,7 @@ TEST(LargeInputs, FromFilesInConstantMemory)
             if (std::getenv("USERINPUT_WRAPPER") != nullptr) {
                 // The answer under the wrapper as well, such as a memory checker.
                 ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-                child::spec s;
+                child::setup s;
                 s.in = fd;
                 child::expect_dialogue(child::run(s), c.age);
             }

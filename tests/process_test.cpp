@@ -83,7 +83,7 @@ TEST(Answers, FromPipeAndFromFile)
         SCOPED_TRACE("input \"" + shown(c.input) + "\"");
         expect_dialogue(child::run(c.input), c.age);
 
-        child::spec s;
+        child::setup s;
         s.in = child::file_with(c.input);
         expect_dialogue(child::run(s), c.age);
         close(s.in);
@@ -97,7 +97,7 @@ TEST(Answers, ArgumentsChangeNothing)
     };
     for (const auto &args : argument_lists) {
         SCOPED_TRACE(args.front());
-        child::spec s;
+        child::setup s;
         s.args = args;
         s.input = "30\n";
         expect_dialogue(child::run(s), "30");
@@ -137,7 +137,7 @@ TEST(Unread, FileOffsetEndsRightAfterTheNumber)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("input \"" + shown(c.input.substr(0, 40)) + "\"");
-        child::spec s;
+        child::setup s;
         s.in = child::file_with(c.input);
         expect_dialogue(child::run(s), c.age);
         EXPECT_EQ(lseek(s.in, 0, SEEK_CUR), c.offset);
@@ -173,7 +173,7 @@ TEST(Unread, RunsOnOneInputTakeTurns)
                       0);
             ASSERT_EQ(write(p[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
             close(p[1]);
-            child::spec s;
+            child::setup s;
             s.in = p[0];
             expect_dialogue(child::run(s), c.first);
             expect_dialogue(child::run(s), c.second_from_pipe);
@@ -181,7 +181,7 @@ TEST(Unread, RunsOnOneInputTakeTurns)
             close(p[0]);
         }
 
-        child::spec f;
+        child::setup f;
         f.in = child::file_with(c.input);
         expect_dialogue(child::run(f), c.first);
         expect_dialogue(child::run(f), c.second_from_file);
@@ -215,7 +215,7 @@ TEST(Failures, QuestionThatCannotBeWrittenEndsTheRunUnanswered)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        child::spec s;
+        child::setup s;
         s.out = c.out;
         s.hold_input = true;
         s.ignore_sigpipe = true;
@@ -233,7 +233,7 @@ TEST(Failures, ReaderGoneWithDefaultSigpipeIsSignalDeath)
     int gone[2];
     ASSERT_EQ(pipe2(gone, O_CLOEXEC), 0);
     close(gone[0]);
-    child::spec s;
+    child::setup s;
     s.out = gone[1];
     s.hold_input = true;
     const child::result r = child::run(s);
@@ -247,7 +247,7 @@ TEST(Failures, AnswerThatCannotBeWritten)
 {
     // Room for the question and not a byte more.
     const int out = child::file_with("");
-    child::spec s;
+    child::setup s;
     s.out = out;
     s.input = "30\n";
     s.file_size_limit = 20;
@@ -274,7 +274,7 @@ TEST(Failures, ReadErrorGivesNoAnswer)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        child::spec s;
+        child::setup s;
         s.in = c.in;
         const child::result r = child::run(s);
         EXPECT_FALSE(r.hung);
