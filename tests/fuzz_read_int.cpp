@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform_scanf.h"
 #include "read_int.h"
 
 namespace {
@@ -24,21 +25,6 @@ void check(bool same, const char *what, long long got, long long want)
     if (!same) {
         mismatch(what, got, want);
     }
-}
-
-// Characters the platform's fscanf("%d") takes from a stream of `bytes`.
-long platform_consumed(std::string &bytes)
-{
-    std::FILE *in = fmemopen(bytes.data(), bytes.size(), "r");
-    if (in == nullptr) {
-        std::abort();
-    }
-    int ignored = 0;
-    // The platform's scanf is the oracle here.
-    (void)std::fscanf(in, "%d", &ignored); // NOLINT(cert-err34-c)
-    const long consumed = std::ftell(in);
-    (void)std::fclose(in);
-    return consumed;
 }
 
 } // namespace
@@ -74,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (converted != 1) {
         check(status == read_status::none, "status", 0, 1);
         check(value == 0, "value without a number", value, 0);
-        check(consumed == platform_consumed(bytes), "consumed", consumed, platform_consumed(bytes));
+        const long want = platform_consumed(bytes);
+        check(consumed == want, "consumed", consumed, want);
         return 0;
     }
     check(status == read_status::number, "status", 0, 1);

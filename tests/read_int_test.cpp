@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform_scanf.h"
 #include "read_int.h"
 
 namespace {
@@ -148,22 +149,6 @@ std::string generated(std::mt19937 &random)
         s += pieces[pick(random)];
     }
     return s;
-}
-
-// Characters the platform's fscanf("%d") takes from a stream of `input`.
-long platform_consumed(const std::string &input)
-{
-    std::FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "r");
-    if (in == nullptr) {
-        ADD_FAILURE() << "cannot open a stream";
-        return -1;
-    }
-    int ignored = 0;
-    // The platform's scanf is the oracle here.
-    (void)std::fscanf(in, "%d", &ignored); // NOLINT(cert-err34-c)
-    const long consumed = std::ftell(in);
-    (void)std::fclose(in);
-    return consumed;
 }
 
 TEST(ReadInt, AgreesWithThePlatformScanf)
