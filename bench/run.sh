@@ -1,5 +1,6 @@
 #!/bin/sh
-# run.sh RELEASE STATIC BASELINE RUNS READ_INT_BENCH: the whole-run benchmark.
+# run.sh RELEASE STATIC BASELINE RUNS PEAK_RSS READ_INT_BENCH: the whole-run
+# benchmark.
 # User-space instructions of one dialogue, counted by callgrind in an empty
 # environment (the same count on every run, whatever else the machine does),
 # for the release build, the static build and the plain printf/scanf
@@ -7,7 +8,7 @@
 # the wall time of many runs; then the reader against fscanf in memory.
 # Figures are printed with their targets; nothing here passes or fails on them.
 set -eu
-release=$1 static=$2 baseline=$3 runs=$4 reader_bench=$5
+release=$1 static=$2 baseline=$3 runs=$4 peak_rss=$5 reader_bench=$6
 command -v valgrind >/dev/null || { echo "bench: valgrind is needed" >&2; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -23,6 +24,10 @@ instructions() {
     env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" <"$2" 2>&1 >/dev/null |
         sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
+# peak PROGRAM INPUT: the peak resident set of one run, in KiB.
+peak() {
+    "$peak_rss" "$dir/peak" "$1" <"$2" >/dev/null && cat "$dir/peak"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 base_short=$(instructions "$baseline" "$dir/short")
@@ -31,14 +36,14 @@ sta_short=$(instructions "$static" "$dir/short")
 base_blanks=$(instructions "$baseline" "$dir/blanks")
 rel_blanks=$(instructions "$release" "$dir/blanks")
 
-set -- $("$runs" 1 "$dir/digits1" "$baseline"); base_mem1=$2
-set -- $("$runs" 1 "$dir/digits50" "$baseline"); base_mem50=$2
-set -- $("$runs" 1 "$dir/digits1" "$release"); rel_mem1=$2
-set -- $("$runs" 1 "$dir/digits50" "$release"); rel_mem50=$2
+base_mem1=$(peak "$baseline" "$dir/digits1")
+base_mem50=$(peak "$baseline" "$dir/digits50")
+rel_mem1=$(peak "$release" "$dir/digits1")
+rel_mem50=$(peak "$release" "$dir/digits50")
 
-set -- $("$runs" 2000 "$dir/short" "$baseline"); base_us=$1
-set -- $("$runs" 2000 "$dir/short" "$release"); rel_us=$1
-set -- $("$runs" 2000 "$dir/short" "$static"); sta_us=$1
+base_us=$("$runs" 2000 "$dir/short" "$baseline")
+rel_us=$("$runs" 2000 "$dir/short" "$release")
+sta_us=$("$runs" 2000 "$dir/short" "$static")
 
 cat <<TABLE
 | Measure | baseline | release | static | target |

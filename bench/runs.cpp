@@ -1,14 +1,13 @@
 // runs N INPUT PROGRAM [ARGUMENT...]: runs PROGRAM N times, each with INPUT
 // opened afresh as standard input and standard output to /dev/null, and
-// prints the mean wall time of a run in microseconds and the largest peak
-// resident set of one run in KiB. Every run must exit with status 0.
+// prints the mean wall time of a run in microseconds. Every run must exit
+// with status 0.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char **environ;
@@ -25,7 +24,6 @@ int main(int argc, char **argv)
     posix_spawn_file_actions_addopen(&files, 0, argv[2], O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
 
-    long peak = 0;
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < count; ++i) {
         pid_t pid = 0;
@@ -34,15 +32,13 @@ int main(int argc, char **argv)
             return 2;
         }
         int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             (void)std::fprintf(stderr, "runs: %s failed\n", argv[3]);
             return 1;
         }
-        peak = usage.ru_maxrss > peak ? usage.ru_maxrss : peak;
     }
     const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-    (void)std::printf("%.1f %ld\n", spent.count() / static_cast<double>(count), peak);
+    (void)std::printf("%.1f\n", spent.count() / static_cast<double>(count));
     posix_spawn_file_actions_destroy(&files);
     return 0;
 }
