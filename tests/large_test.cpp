@@ -40,10 +40,11 @@ TEST(LargeInputs, FromFilesInConstantMemory)
         char filler;
         std::string tail;
         std::string age;
+        std::size_t tail_read; // bytes of the tail taken from the file
     };
     const large_case cases[] = {
-        {"digits", '9', "\n", "2147483647"},
-        {"blanks", ' ', "42\n", "42"},
+        {"digits", '9', "\n", "2147483647", 0},
+        {"blanks", ' ', "42\n", "42", 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,8 +54,7 @@ TEST(LargeInputs, FromFilesInConstantMemory)
             // One file at a time; it is unlinked already and gone when closed.
             const int fd = child::file_of(c.filler, size, c.tail);
             const long kib = peak_kib(fd, c.age);
-            const auto expected_offset = static_cast<off_t>(size + (c.filler == ' ' ? 2 : 0));
-            EXPECT_EQ(lseek(fd, 0, SEEK_CUR), expected_offset);
+            EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(size + c.tail_read));
             if (std::getenv("USERINPUT_WRAPPER") != nullptr) {
                 // The answer under the wrapper as well, such as a memory checker.
                 ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
