@@ -2,10 +2,12 @@
 .POSIX:
 .PHONY: run test bench
 
-# Builds the release program and starts the dialogue on this terminal.
+# Builds the release program and starts the dialogue on this terminal. The
+# build speaks only when it fails, so that the question stands alone.
 run:
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release --target userinput -- --quiet
+	@cmake --build --preset release --target userinput >/dev/null || \
+		cmake --build --preset release --target userinput
 	@./build/release/userinput
 
 # Builds the developer configuration and runs the whole test suite.
