@@ -5,10 +5,11 @@
 # environment (the same count on every run, whatever else the machine does),
 # for the release build, the static build and the plain printf/scanf
 # baseline; the same after 50 MB of blanks; peak memory as the digits grow;
-# the wall time of many runs; then the reader against fscanf in memory.
+# the wall time of many runs; 20 MB of blanks from a file and through a
+# pipe; then the scanner against fscanf in memory.
 # Figures are printed with their targets; nothing here passes or fails on them.
 set -eu
-release=$1 static=$2 baseline=$3 runs=$4 peak_rss=$5 reader_bench=$6
+release=$1 static=$2 baseline=$3 runs=$4 peak_rss=$5 scanner_bench=$6
 command -v valgrind >/dev/null || { echo "bench: valgrind is needed" >&2; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -16,6 +17,7 @@ trap 'rm -rf "$dir"' EXIT
 # Inputs, made here and removed after.
 printf '30\n' >"$dir/short"
 head -c 50000000 /dev/zero | tr '\0' ' ' >"$dir/blanks" && printf '42\n' >>"$dir/blanks"
+head -c 20000000 /dev/zero | tr '\0' ' ' >"$dir/blanks20" && printf '42\n' >>"$dir/blanks20"
 head -c 1000000 /dev/zero | tr '\0' '9' >"$dir/digits1" && printf '\n' >>"$dir/digits1"
 head -c 50000000 /dev/zero | tr '\0' '9' >"$dir/digits50" && printf '\n' >>"$dir/digits50"
 
@@ -27,6 +29,13 @@ instructions() {
 # peak PROGRAM INPUT: the peak resident set of one run, in KiB.
 peak() {
     "$peak_rss" "$dir/peak" "$1" <"$2" >/dev/null && cat "$dir/peak"
+}
+# milliseconds COMMAND...: the wall time of one run of a shell command.
+milliseconds() {
+    start=$(date +%s%N)
+    sh -c "$1" >/dev/null
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000000))
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
@@ -44,6 +53,8 @@ rel_mem50=$(peak "$release" "$dir/digits50")
 base_us=$("$runs" 2000 "$dir/short" "$baseline")
 rel_us=$("$runs" 2000 "$dir/short" "$release")
 sta_us=$("$runs" 2000 "$dir/short" "$static")
+file_ms=$(milliseconds "'$release' <'$dir/blanks20'")
+pipe_ms=$(milliseconds "cat '$dir/blanks20' | '$release'")
 
 cat <<TABLE
 | Measure | baseline | release | static | target |
@@ -53,7 +64,9 @@ cat <<TABLE
 | peak memory, 1 MB of digits | $base_mem1 KiB | $rel_mem1 KiB | | flat |
 | peak memory, 50 MB of digits | $base_mem50 KiB | $rel_mem50 KiB | | flat |
 | wall time of one run, mean of 2000 | $base_us us | $rel_us us | $sta_us us | |
+| wall time, 20 MB of blanks then "42", from a file | | $file_ms ms | | |
+| wall time, the same through a pipe | | $pipe_ms ms | | about the file's |
 TABLE
 
 echo
-"$reader_bench" --benchmark_min_time=0.2
+"$scanner_bench" --benchmark_min_time=0.2

@@ -1,25 +1,28 @@
 #include "child.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 namespace child {
 namespace {
-
-// A run that has not ended after this long is taken as hanging.
-constexpr int patience_ms = 120000;
 
 [[noreturn]] void fail(const std::string &what)
 {
@@ -67,7 +70,38 @@ void close_if_open(int &fd)
     }
 }
 
+// Makes tee(2) fail with ENOSYS in this process and all it runs, for x86-64
+// and i386 programs alike (an emulator's calls are the host's, x86-64 here).
+// Only async-signal-safe calls: it runs between fork and exec.
+bool refuse_tee()
+{
+    constexpr unsigned tee_i386 = 315;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_tee, 3, 4),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_I386, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, tee_i386, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog policy{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &policy) == 0;
+}
+
 } // namespace
+
+std::chrono::milliseconds patience(int seconds)
+{
+    long slowdown = 1;
+    if (const char *factor = std::getenv("USERINPUT_SLOWDOWN")) {
+        slowdown = std::max(1L, std::strtol(factor, nullptr, 10));
+    }
+    return std::chrono::milliseconds(seconds * 1000L * slowdown);
+}
 
 std::string program()
 {
@@ -95,7 +129,7 @@ std::vector<std::string> command()
     return argv;
 }
 
-result run(const setup &s)
+process::process(const setup &s) : setup_(s), deadline_(std::chrono::steady_clock::now() + patience())
 {
     if (!standard_streams_open) {
         throw std::runtime_error("cannot open /dev/null");
@@ -111,14 +145,21 @@ result run(const setup &s)
         pipe2(err, O_CLOEXEC) != 0) {
         fail("pipe");
     }
+    // Our ends never block: a child that writes much before it reads must
+    // not find us stuck in a write to it.
+    for (const int fd : {in[1], out[0], err[0]}) {
+        if (fd >= 0 && fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
+            fail("fcntl");
+        }
+    }
     const int child_in = s.in == piped ? in[0] : s.in;
     const int child_out = s.out == piped ? out[1] : s.out;
 
-    const pid_t pid = fork();
-    if (pid == -1) {
+    pid_ = fork();
+    if (pid_ == -1) {
         fail("fork");
     }
-    if (pid == 0) {
+    if (pid_ == 0) {
         // Only async-signal-safe calls from here to exec.
         if (child_in == closed) {
             close(0);
@@ -139,7 +180,10 @@ result run(const setup &s)
             const auto limit = static_cast<rlim_t>(s.file_size_limit);
             const rlimit r{limit, limit};
             setrlimit(RLIMIT_FSIZE, &r);
-            (void)std::signal(SIGXFSZ, SIG_IGN);
+            (void)std::signal(SIGXFSZ, s.ignore_sigxfsz ? SIG_IGN : SIG_DFL);
+        }
+        if (s.refuse_tee && !refuse_tee()) {
+            _exit(126);
         }
         execvp(argv[0], argv.data());
         _exit(127);
@@ -148,66 +192,113 @@ result run(const setup &s)
     close_if_open(in[0]);
     close_if_open(out[1]);
     close_if_open(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
     if (s.in == piped && s.input.empty() && !s.hold_input) {
-        close_if_open(in[1]);
+        close_if_open(in_);
     }
+}
 
-    result r;
-    std::size_t fed = 0;
-    char buffer[65536];
-    while (out[0] >= 0 || err[0] >= 0) {
-        pollfd fds[3];
-        nfds_t n = 0;
-        const bool feeding = in[1] >= 0 && fed < s.input.size();
-        if (feeding) {
-            fds[n++] = {in[1], POLLOUT, 0};
+process::~process()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    close_if_open(in_);
+    close_if_open(out_);
+    close_if_open(err_);
+}
+
+bool process::pump(std::chrono::steady_clock::time_point deadline)
+{
+    if (out_ < 0 && err_ < 0) {
+        return false;
+    }
+    pollfd fds[3];
+    nfds_t n = 0;
+    const bool feeding = in_ >= 0 && fed_ < setup_.input.size();
+    if (feeding) {
+        fds[n++] = {in_, POLLOUT, 0};
+    }
+    for (const int fd : {out_, err_}) {
+        if (fd >= 0) {
+            fds[n++] = {fd, POLLIN, 0};
         }
-        const nfds_t first_reader = n;
-        for (const int fd : {out[0], err[0]}) {
-            if (fd >= 0) {
-                fds[n++] = {fd, POLLIN, 0};
-            }
-        }
-        const int ready = poll(fds, n, patience_ms);
-        if (ready == -1 && errno == EINTR) {
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        return false;
+    }
+    const int ready = poll(fds, n, static_cast<int>(left.count()));
+    if (ready <= 0) {
+        return ready < 0 && errno == EINTR;
+    }
+    for (nfds_t i = 0; i < n; ++i) {
+        if (fds[i].revents == 0) {
             continue;
         }
-        if (ready <= 0) {
-            r.hung = true;
-            kill(pid, SIGKILL);
-            break;
-        }
-        if (feeding && fds[0].revents != 0) {
-            const ssize_t w = write(in[1], s.input.data() + fed, s.input.size() - fed);
+        if (fds[i].fd == in_) {
+            const ssize_t w = write(in_, setup_.input.data() + fed_, setup_.input.size() - fed_);
             if (w > 0) {
-                fed += static_cast<std::size_t>(w);
+                fed_ += static_cast<std::size_t>(w);
             }
             // The child may well stop reading early; that is its right.
-            if (w < 0 || (fed == s.input.size() && !s.hold_input)) {
-                close_if_open(in[1]);
+            if ((w < 0 && errno != EAGAIN && errno != EINTR) ||
+                (fed_ == setup_.input.size() && !setup_.hold_input)) {
+                close_if_open(in_);
             }
+            continue;
         }
-        for (nfds_t i = first_reader; i < n; ++i) {
-            if (fds[i].revents == 0) {
-                continue;
-            }
-            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                (fds[i].fd == out[0] ? r.out : r.err).append(buffer, static_cast<std::size_t>(got));
-            } else if (got == 0 || errno != EINTR) {
-                close_if_open(fds[i].fd == out[0] ? out[0] : err[0]);
-            }
+        char buffer[65536];
+        const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+        if (got > 0) {
+            (fds[i].fd == out_ ? result_.out : result_.err).append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            close_if_open(fds[i].fd == out_ ? out_ : err_);
         }
     }
-    close_if_open(in[1]);
-    close_if_open(out[0]);
-    close_if_open(err[0]);
-    while (waitpid(pid, &r.status, 0) == -1) {
+    return true;
+}
+
+bool process::wait_for_output(const std::string &want)
+{
+    while (result_.out.find(want) == std::string::npos) {
+        if (!pump(deadline_)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+result process::finish()
+{
+    while (pump(deadline_)) {
+    }
+    if (out_ >= 0 || err_ >= 0) {
+        result_.hung = true;
+        kill(pid_, SIGKILL);
+        // What it wrote before it was killed still counts.
+        while (pump(std::chrono::steady_clock::now() + std::chrono::seconds(5))) {
+        }
+    }
+    close_if_open(in_);
+    close_if_open(out_);
+    close_if_open(err_);
+    while (waitpid(pid_, &result_.status, 0) == -1) {
         if (errno != EINTR) {
             fail("waitpid");
         }
     }
-    return r;
+    pid_ = -1;
+    return result_;
+}
+
+result run(const setup &s)
+{
+    return process(s).finish();
 }
 
 result run(const std::string &input)
@@ -230,19 +321,19 @@ void expect_dialogue(const result &r, const std::string &age)
     EXPECT_EQ(describe(r.status), "exit 0");
 }
 
-namespace {
-
-void write_all(int fd, const char *data, std::size_t size)
+void write_all(int fd, const std::string &data)
 {
     std::size_t done = 0;
-    while (done < size) {
-        const ssize_t w = write(fd, data + done, size - done);
+    while (done < data.size()) {
+        const ssize_t w = write(fd, data.data() + done, data.size() - done);
         if (w <= 0) {
             fail("write");
         }
         done += static_cast<std::size_t>(w);
     }
 }
+
+namespace {
 
 int new_file()
 {
@@ -268,7 +359,7 @@ int rewound(int fd)
 int file_with(const std::string &content)
 {
     const int fd = new_file();
-    write_all(fd, content.data(), content.size());
+    write_all(fd, content);
     return rewound(fd);
 }
 
@@ -278,11 +369,24 @@ int file_of(char filler, std::size_t count, const std::string &tail)
     const std::string piece(1 << 20, filler);
     for (std::size_t left = count; left > 0;) {
         const std::size_t n = left < piece.size() ? left : piece.size();
-        write_all(fd, piece.data(), n);
+        write_all(fd, piece.substr(0, n));
         left -= n;
     }
-    write_all(fd, tail.data(), tail.size());
+    write_all(fd, tail);
     return rewound(fd);
+}
+
+std::string rest_of(int fd)
+{
+    std::string rest;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0) {
+            rest.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    return rest;
 }
 
 std::string describe(int status)

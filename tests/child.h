@@ -3,9 +3,12 @@
 #ifndef USERINPUT_TESTS_CHILD_H
 #define USERINPUT_TESTS_CHILD_H
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace child {
 
@@ -21,7 +24,9 @@ struct setup {
     std::string input;       // written to the stdin pipe, which is then closed
     bool hold_input = false; // leave the stdin pipe open until the child ends
     bool ignore_sigpipe = false;
-    long file_size_limit = -1; // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    long file_size_limit = -1;  // RLIMIT_FSIZE in bytes
+    bool ignore_sigxfsz = true; // at the limit a write fails (EFBIG); false: SIGXFSZ kills
+    bool refuse_tee = false;    // tee(2) fails with ENOSYS, as under a strict seccomp policy
 };
 
 struct result {
@@ -29,6 +34,45 @@ struct result {
     std::string err;   // standard error, always captured
     int status = -1;   // wait status
     bool hung = false; // killed because it did not end in time
+};
+
+// How long one case may take before it counts as hanging: a few seconds,
+// times $USERINPUT_SLOWDOWN for a program run under an emulator or checker.
+std::chrono::milliseconds patience(int seconds = 10);
+
+// A started child; killed, if it is still running, when this goes.
+class process {
+  public:
+    explicit process(const setup &s);
+    ~process();
+    process(const process &) = delete;
+    process &operator=(const process &) = delete;
+
+    // Feeds and drains the child's pipes until its standard output holds
+    // `want`. False if it ends or runs out of patience first.
+    bool wait_for_output(const std::string &want);
+
+    // Feeds and drains the child's pipes until it ends, and waits for it.
+    result finish();
+
+    [[nodiscard]] pid_t pid() const
+    {
+        return pid_;
+    }
+
+  private:
+    // One round of feeding and draining; false when there is nothing more
+    // to do or the deadline has passed.
+    bool pump(std::chrono::steady_clock::time_point deadline);
+
+    setup setup_;
+    pid_t pid_ = -1;
+    int in_ = -1;  // our end of the stdin pipe
+    int out_ = -1; // our end of the stdout pipe
+    int err_ = -1; // our end of the stderr pipe
+    std::size_t fed_ = 0;
+    result result_;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 // The program under test, $USERINPUT_PROGRAM, alone.
@@ -61,6 +105,13 @@ int file_with(const std::string &content);
 // The same for `count` bytes of `filler` followed by `tail`, written a
 // piece at a time, for inputs too large to hold.
 int file_of(char filler, std::size_t count, const std::string &tail);
+
+// Everything that can still be read from `fd` (until its end, or until it
+// would block).
+std::string rest_of(int fd);
+
+// Writes all of `data` to `fd`; throws if it cannot.
+void write_all(int fd, const std::string &data);
 
 std::string describe(int status);
 

@@ -22,7 +22,7 @@ check() { # what, then a command that succeeds when the property holds
 lacks() { ! grep -Eq "$1" "$2"; }
 check "class $class" grep -Eq "Class: +$class" "$dir/header"
 check "GNU_RELRO segment" grep -q GNU_RELRO "$dir/segments"
-check "fortified printf" grep -q __printf_chk "$dir/symbols"
+check "fortified formatting" grep -q __snprintf_chk "$dir/symbols"
 case $linking in
 dynamic)
     check "position independent executable" grep -Eq "Type: +DYN" "$dir/header"

@@ -77,9 +77,11 @@ TEST(LargeInputs, FromFilesInConstantMemory)
     }
 }
 
-TEST(LargeInputs, LineEndsThroughAPipe)
+TEST(LargeInputs, ThroughAPipe)
 {
+    // Many pipe loads of white space before the number.
     child::expect_dialogue(child::run(std::string(2 * megabyte, '\n') + "17\n"), "17");
+    child::expect_dialogue(child::run(std::string(20 * megabyte, ' ') + "18\n"), "18");
 }
 
 } // namespace

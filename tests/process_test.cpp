@@ -1,94 +1,262 @@
 // The built program as a process: exact bytes out, nothing on standard error,
-// the exit status, what it leaves unread, and how it reports failures.
+// the exit status, exactly what it leaves for the next reader of each kind
+// of input, how it waits, and how it reports failures.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "child.h"
+#include "grammar.h"
 
 namespace {
 
-using namespace std::string_literals;
+using namespace std::chrono_literals;
+using child::expect_dialogue;
+using child::rest_of;
 
-struct answer_case {
-    std::string input;
-    std::string age; // as the sentence must show it
-};
+const std::string question = "Hi, how old are you?";
 
-const std::vector<answer_case> answers = {
-    {"30", "30"},
-    {"30\n", "30"},
-    {"\n\n  \t 42\n", "42"},
-    {"\v\f\r 5", "5"},
-    {"+7\n", "7"},
-    {"-3\n", "-3"},
-    {"-0", "0"},
-    {"007\n", "7"},
-    {"0x1F\n", "0"},
-    {"12abc\n", "12"},
-    {"3.9\n", "3"},
-    {"1,000\n", "1"},
-    {"1 2\n", "1"},
-    {"30\nmore lines\nafter it\n", "30"},
-    {"2147483647\n", "2147483647"},
-    {"-2147483648\n", "-2147483648"},
-    {"2147483648\n", "2147483647"},
-    {"-2147483649\n", "-2147483648"},
-    {"+99999999999999999999999999\n", "2147483647"},
-    {"-00000000000000000000000012", "-12"},
-    {"abc\n", "0"},
-    {"-\n", "0"},
-    {"+\n", "0"},
-    {"+-5\n", "0"},
-    {"- 5\n", "0"},
-    {"", "0"},
-    {" \t\n\n", "0"},
-    {"\2405", "0"}, // no-break space, 5
-    {"\0005"s, "0"},
-    {"\xd9\xa3", "0"}, // ARABIC-INDIC DIGIT THREE
-    {"%n%s%d\n", "0"},
-};
+// A way of giving the program its input: the descriptor it reads, and the
+// test's own end for more input (-1 where there is none).
+struct source {
+    int reader = -1;
+    int writer = -1;
 
-std::string shown(const std::string &input)
-{
-    std::string out;
-    for (const char c : input) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7f) {
-            out += c;
-        } else {
-            char hex[5];
-            (void)std::snprintf(hex, sizeof hex, "\\x%02x", u);
-            out += hex;
+    source() = default;
+    source(int r, int w) : reader(r), writer(w) {}
+    source(const source &) = delete;
+    source &operator=(const source &) = delete;
+    ~source()
+    {
+        for (const int fd : {reader, writer}) {
+            if (fd >= 0) {
+                close(fd);
+            }
         }
     }
-    return out;
+
+    // No more input will come: the reader sees the end after what is there.
+    void end_input()
+    {
+        if (writer >= 0) {
+            close(writer);
+            writer = -1;
+        }
+    }
+};
+
+void set_nonblocking(int fd)
+{
+    ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
 }
 
-using child::expect_dialogue;
+// Room for the largest input a test puts into a pipe or a socket at once.
+constexpr int room = 1 << 20;
 
-TEST(Answers, FromPipeAndFromFile)
+struct input_kind {
+    const char *name;                   // cppcheck-suppress unusedStructMember ; the test's name
+    std::function<void(source &)> make; // an empty source of this kind
+};
+
+// The kinds of input that a reader may have to wait on, and whose next reader
+// gets exactly what the answer left.
+const std::vector<input_kind> streams = {
+    {"pipe",
+     [](source &s) {
+         int p[2];
+         ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+         ASSERT_EQ(fcntl(p[0], F_SETPIPE_SZ, room), room);
+         s.reader = p[0];
+         s.writer = p[1];
+     }},
+    {"non-blocking pipe",
+     [](source &s) {
+         int p[2];
+         ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+         ASSERT_EQ(fcntl(p[0], F_SETPIPE_SZ, room), room);
+         s.reader = p[0];
+         s.writer = p[1];
+         set_nonblocking(s.reader);
+     }},
+    {"FIFO",
+     [](source &s) {
+         char dir[] = "/tmp/userinput-fifo-XXXXXX";
+         ASSERT_NE(mkdtemp(dir), nullptr);
+         const std::string path = std::string(dir) + "/fifo";
+         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+         s.reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         s.writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+         unlink(path.c_str());
+         rmdir(dir);
+         ASSERT_GE(s.reader, 0);
+         ASSERT_GE(s.writer, 0);
+         ASSERT_EQ(fcntl(s.reader, F_SETFL, O_RDONLY), 0);
+         ASSERT_EQ(fcntl(s.reader, F_SETPIPE_SZ, room), room);
+     }},
+    {"stream socket",
+     [](source &s) {
+         int p[2];
+         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p), 0);
+         s.reader = p[0];
+         s.writer = p[1];
+     }},
+    {"non-blocking stream socket",
+     [](source &s) {
+         int p[2];
+         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p), 0);
+         s.reader = p[0];
+         s.writer = p[1];
+         set_nonblocking(s.reader);
+     }},
+};
+
+// The same for every kind, a file included, which holds its input from the
+// start (see write_input).
+const std::vector<input_kind> kinds = [] {
+    std::vector<input_kind> all = streams;
+    all.push_back({"file", [](source &s) { s.reader = child::file_with(""); }});
+    return all;
+}();
+
+void PrintTo(const input_kind &kind, std::ostream *os)
 {
-    for (const auto &c : answers) {
-        SCOPED_TRACE("input \"" + shown(c.input) + "\"");
-        expect_dialogue(child::run(c.input), c.age);
+    *os << kind.name;
+}
 
-        child::setup s;
-        s.in = child::file_with(c.input);
-        expect_dialogue(child::run(s), c.age);
-        close(s.in);
+// Puts `input` where the reader will find it.
+void write_input(source &s, const std::string &input)
+{
+    if (s.writer >= 0) {
+        child::write_all(s.writer, input);
+    } else {
+        child::write_all(s.reader, input);
+        ASSERT_EQ(lseek(s.reader, 0, SEEK_SET), 0);
     }
 }
+
+class EveryKind : public testing::TestWithParam<input_kind> {};
+
+TEST_P(EveryKind, AnswersTheGrammarAndLeavesExactlyTheRest)
+{
+    for (const auto &r : grammar::rows) {
+        SCOPED_TRACE("input \"" + grammar::shown(r.input) + "\"");
+        source s;
+        GetParam().make(s);
+        const int flags = fcntl(s.reader, F_GETFL);
+        write_input(s, r.input);
+        s.end_input();
+        child::setup run;
+        run.in = s.reader;
+        expect_dialogue(child::run(run), std::to_string(r.value));
+        EXPECT_EQ(fcntl(s.reader, F_GETFL), flags);
+        EXPECT_EQ(grammar::shown(rest_of(s.reader)), grammar::shown(r.input.substr(r.taken)));
+    }
+}
+
+TEST_P(EveryKind, RunsOnOneInputTakeTurns)
+{
+    // What the first run leaves is the second run's answer, also when it lies
+    // beyond the first block of a file or the first look into a pipe.
+    struct turns_case {
+        std::string input;
+        std::string first;
+        std::string second;
+        std::string rest;
+    };
+    const std::vector<turns_case> cases = {
+        {"30\n40\n", "30", "40", "\n"},
+        {"30 40 50", "30", "40", " 50"},
+        {"\n\n1\n\n2\nthird\n", "1", "2", "\nthird\n"},
+        {"30x40\nrest\n", "30", "0", "x40\nrest\n"},
+        {std::string(100'000, ' ') + "7" + std::string(100'000, '\n') + "-8x", "7", "-8", "x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("input \"" + grammar::shown(c.input.substr(0, 40)) + "\"");
+        source s;
+        GetParam().make(s);
+        write_input(s, c.input);
+        s.end_input();
+        child::setup run;
+        run.in = s.reader;
+        expect_dialogue(child::run(run), c.first);
+        expect_dialogue(child::run(run), c.second);
+        EXPECT_EQ(rest_of(s.reader), c.rest);
+    }
+}
+
+std::string test_name(const testing::TestParamInfo<input_kind> &info)
+{
+    std::string name;
+    for (const char *c = info.param.name; *c != '\0'; ++c) {
+        name += (*c == ' ' || *c == '-') ? '_' : *c;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, EveryKind, testing::ValuesIn(kinds), test_name);
+
+class EveryStream : public testing::TestWithParam<input_kind> {};
+
+TEST_P(EveryStream, WaitsForAnAnswerThatComesInPieces)
+{
+    // Part of the answer is there at the start, the rest comes later: the
+    // run waits for it, takes the whole number and leaves its descriptor as
+    // it found it.
+    source s;
+    GetParam().make(s);
+    const int flags = fcntl(s.reader, F_GETFL);
+    write_input(s, " 3");
+    child::setup run;
+    run.in = s.reader;
+    child::process p(run);
+    ASSERT_TRUE(p.wait_for_output(question));
+    std::this_thread::sleep_for(100ms);
+    write_input(s, "0");
+    std::this_thread::sleep_for(100ms);
+    write_input(s, "1\nrest");
+    s.end_input();
+    expect_dialogue(p.finish(), "301");
+    EXPECT_EQ(fcntl(s.reader, F_GETFL), flags);
+    EXPECT_EQ(rest_of(s.reader), "\nrest");
+}
+
+TEST_P(EveryStream, StoppedAndContinuedWhileWaiting)
+{
+    // A job stopped and resumed during the wait (Ctrl-Z, fg) goes on waiting.
+    source s;
+    GetParam().make(s);
+    child::setup run;
+    run.in = s.reader;
+    child::process p(run);
+    ASSERT_TRUE(p.wait_for_output(question));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
+    std::this_thread::sleep_for(50ms);
+    write_input(s, "30\n");
+    s.end_input();
+    expect_dialogue(p.finish(), "30");
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, EveryStream, testing::ValuesIn(streams), test_name);
 
 TEST(Answers, ArgumentsChangeNothing)
 {
@@ -104,89 +272,308 @@ TEST(Answers, ArgumentsChangeNothing)
     }
 }
 
-std::string rest_of(int fd)
+TEST(Unread, TheNextCommandInAPipelineGetsTheRest)
 {
-    std::string rest;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-        rest.append(buffer, static_cast<std::size_t>(got));
-    }
-    return rest;
+    // printf '30x' | { userinput; cat; }
+    child::setup s;
+    s.argv = {"/bin/sh", "-c", R"("$@"; exec cat)", "sh"};
+    const auto program = child::command();
+    s.argv.insert(s.argv.end(), program.begin(), program.end());
+    s.input = "30x";
+    const child::result r = child::run(s);
+    EXPECT_EQ(r.out, child::dialogue("30") + "x");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(child::describe(r.status), "exit 0");
 }
 
-TEST(Unread, FileOffsetEndsRightAfterTheNumber)
+TEST(Unread, PipeWithoutTeeTakesOneByteMore)
 {
-    struct offset_case {
+    // Where the system refuses tee(2), a pipe is read a byte at a time: the
+    // byte that ended the number goes too, and not one more.
+    struct fallback_case {
         std::string input;
         std::string age;
-        off_t offset;
+        std::string rest;
     };
-    const std::vector<offset_case> cases = {
-        {"30", "30", 2},
-        {"30\n", "30", 2},
-        {"  30 rest\nnext line\n", "30", 4},
-        {"12abc", "12", 2},
-        {"\n\n42\n43\n", "42", 4},
-        {"abc", "0", 0},
-        {"  -x", "0", 3},
-        {"", "0", 0},
-        {"   ", "0", 3},
-        // Past the first buffer load, so the offset must be set back.
-        {std::string(100000, ' ') + "7\nrest\n", "7", 100001},
+    const std::vector<fallback_case> cases = {
+        {"30x\nrest\n", "30", "\nrest\n"},
+        {"\n\n  -7 8", "-7", "8"},
+        {"abc", "0", "bc"},
+        {"42", "42", ""},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE("input \"" + shown(c.input.substr(0, 40)) + "\"");
-        child::setup s;
-        s.in = child::file_with(c.input);
-        expect_dialogue(child::run(s), c.age);
-        EXPECT_EQ(lseek(s.in, 0, SEEK_CUR), c.offset);
-        EXPECT_EQ(rest_of(s.in), c.input.substr(static_cast<std::size_t>(c.offset)));
-        close(s.in);
+        SCOPED_TRACE("input \"" + grammar::shown(c.input) + "\"");
+        source s;
+        streams.front().make(s);
+        write_input(s, c.input);
+        s.end_input();
+        child::setup run;
+        run.in = s.reader;
+        run.refuse_tee = true;
+        expect_dialogue(child::run(run), c.age);
+        EXPECT_EQ(rest_of(s.reader), c.rest);
     }
 }
 
-TEST(Unread, RunsOnOneInputTakeTurns)
+TEST(Unread, FileOffsetIsSetBeforeTheAnswerIsWritten)
 {
-    // What the first run leaves is the second run's answer. A pipe gives up
-    // the byte that ended the number; a file keeps it.
-    struct turns_case {
+    // Killed by a file size limit while it writes the answer: the offset of
+    // its input is already right after the number. Its output goes to the
+    // end of a file that already holds a page, so that only its answer meets
+    // the limit, not the small files a wrapper such as valgrind writes.
+    struct killed_case {
         std::string input;
-        std::string first;
-        std::string second_from_pipe;
-        std::string second_from_file;
-        std::string rest_in_pipe;
+        off_t offset;
     };
-    const std::vector<turns_case> cases = {
-        {"30\n40\n", "30", "40", "40", ""},
-        {"30 40 50", "30", "40", "40", "50"},
-        {"\n\n1\n\n2\nthird\n", "1", "2", "2", "third\n"},
-        {"30x40\nrest\n", "30", "40", "0", "rest\n"},
+    const std::vector<killed_case> cases = {
+        {"  30 rest\n", 4},
+        {std::string(100'000, ' ') + "7\nrest\n", 100'001},
+    };
+    const std::string page(4096, '.');
+    const auto limit = static_cast<off_t>(page.size() + question.size());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offset);
+        const int in = child::file_with(c.input);
+        const int out = child::file_with(page);
+        ASSERT_EQ(lseek(out, 0, SEEK_END), static_cast<off_t>(page.size()));
+        child::setup s;
+        s.in = in;
+        s.out = out;
+        s.file_size_limit = static_cast<long>(limit);
+        s.ignore_sigxfsz = false;
+        const child::result r = child::run(s);
+        EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGXFSZ) << child::describe(r.status);
+        EXPECT_EQ(lseek(in, 0, SEEK_CUR), c.offset);
+        EXPECT_EQ(lseek(out, 0, SEEK_END), limit);
+        close(in);
+        close(out);
+    }
+}
+
+TEST(Unread, FileOffsetsBeyondFourGigabytes)
+{
+    // A sparse file read from an offset past what 32 bits can count.
+    const off_t far = off_t{5} << 30;
+    const int in = child::file_with("");
+    ASSERT_EQ(pwrite(in, "  42 rest", 9, far), 9);
+    ASSERT_EQ(lseek(in, far, SEEK_SET), far);
+    child::setup s;
+    s.in = in;
+    expect_dialogue(child::run(s), "42");
+    EXPECT_EQ(lseek(in, 0, SEEK_CUR), far + 4);
+    close(in);
+}
+
+// A loop device over a small file, for a block device as standard input;
+// needs root.
+struct loop_device {
+    int fd = -1;
+    int backing = -1;
+
+    explicit loop_device(const std::string &content)
+    {
+        backing = child::file_with(content);
+        const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        if (control < 0) {
+            return;
+        }
+        for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
+            const int n = ioctl(control, LOOP_CTL_GET_FREE);
+            if (n < 0) {
+                break;
+            }
+            const int device = open(("/dev/loop" + std::to_string(n)).c_str(), O_RDONLY | O_CLOEXEC);
+            if (device >= 0 && ioctl(device, LOOP_SET_FD, backing) == 0) {
+                fd = device;
+            } else if (device >= 0) {
+                close(device);
+            }
+        }
+        close(control);
+    }
+    loop_device(const loop_device &) = delete;
+    loop_device &operator=(const loop_device &) = delete;
+    ~loop_device()
+    {
+        if (fd >= 0) {
+            ioctl(fd, LOOP_CLR_FD, 0);
+            close(fd);
+        }
+        close(backing);
+    }
+};
+
+TEST(Unread, BlockDeviceOffsetEndsRightAfterTheNumber)
+{
+    std::string content = "  42 rest\n";
+    content.resize(1 << 16, '\0');
+    loop_device loop(content);
+    if (loop.fd < 0) {
+        GTEST_SKIP() << "no loop device could be set up (needs root): " << std::strerror(errno);
+    }
+    struct stat st {};
+    ASSERT_EQ(fstat(loop.fd, &st), 0);
+    ASSERT_TRUE(S_ISBLK(st.st_mode));
+    child::setup s;
+    s.in = loop.fd;
+    expect_dialogue(child::run(s), "42");
+    EXPECT_EQ(lseek(loop.fd, 0, SEEK_CUR), 4);
+    char rest[6] = {};
+    ASSERT_EQ(read(loop.fd, rest, 5), 5);
+    EXPECT_STREQ(rest, " rest");
+}
+
+TEST(Unread, OtherDevicesAreReadAByteAtATime)
+{
+    struct device_case {
+        const char *path;
+        std::string age;
+    };
+    const device_case cases[] = {
+        {"/dev/null", "0"}, // the end of input at once
+        {"/dev/zero", "0"}, // a NUL, which cannot begin a number
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE("input \"" + shown(c.input) + "\"");
-        // A pipe and a socket give up bytes alike.
-        for (const bool socket : {false, true}) {
-            SCOPED_TRACE(socket ? "socket" : "pipe");
-            int p[2];
-            ASSERT_EQ(socket ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p) : pipe2(p, O_CLOEXEC),
-                      0);
-            ASSERT_EQ(write(p[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
-            close(p[1]);
-            child::setup s;
-            s.in = p[0];
-            expect_dialogue(child::run(s), c.first);
-            expect_dialogue(child::run(s), c.second_from_pipe);
-            EXPECT_EQ(rest_of(p[0]), c.rest_in_pipe);
-            close(p[0]);
-        }
-
-        child::setup f;
-        f.in = child::file_with(c.input);
-        expect_dialogue(child::run(f), c.first);
-        expect_dialogue(child::run(f), c.second_from_file);
-        close(f.in);
+        SCOPED_TRACE(c.path);
+        const int fd = open(c.path, O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        child::setup s;
+        s.in = fd;
+        expect_dialogue(child::run(s), c.age);
+        close(fd);
     }
+}
+
+// Messages on a packet socket: sends them, runs the program once for each
+// expected answer, and gives the messages that are left.
+std::vector<std::string> answer_messages(int type, bool nonblocking, const std::vector<std::string> &messages,
+                                         const std::vector<std::string> &answers, bool shut = false)
+{
+    int p[2];
+    EXPECT_EQ(socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, p), 0);
+    const int big = 1 << 20;
+    (void)setsockopt(p[1], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+    if (nonblocking) {
+        set_nonblocking(p[0]);
+    }
+    const int flags = fcntl(p[0], F_GETFL);
+    for (const auto &m : messages) {
+        EXPECT_EQ(send(p[1], m.data(), m.size(), 0), static_cast<ssize_t>(m.size()));
+    }
+    if (shut) {
+        close(p[1]);
+        p[1] = -1;
+    }
+    for (const auto &age : answers) {
+        child::setup s;
+        s.in = p[0];
+        expect_dialogue(child::run(s), age);
+    }
+    EXPECT_EQ(fcntl(p[0], F_GETFL), flags);
+    std::vector<std::string> left;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = recv(p[0], buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+        left.emplace_back(buffer, static_cast<std::size_t>(got));
+    }
+    close(p[0]);
+    if (p[1] >= 0) {
+        close(p[1]);
+    }
+    return left;
+}
+
+TEST(Packets, EachMessageIsOneLine)
+{
+    using lines = std::vector<std::string>;
+    struct packet_case {
+        const char *name;
+        lines messages;
+        lines answers;
+        lines left;
+    };
+    const std::string long_message = std::string(100'000, ' ') + "5";
+    const std::vector<packet_case> cases = {
+        {"one answer a message", {"30\n", "40\n", "50\n"}, {"30", "40"}, {"50\n"}},
+        {"the end of a message ends the number", {"3", "0\n"}, {"3", "0"}, {}},
+        {"the rest of the message goes", {"30 and more\n", "40 x", "z"}, {"30", "40"}, {"z"}},
+        {"empty messages are empty lines", {"", "  ", "\n", "", "-42\n", "7"}, {"-42"}, {"7"}},
+        {"a sign alone in its message", {"-", "5"}, {"0"}, {"5"}},
+        {"a message longer than a buffer", {long_message, "6"}, {"5", "6"}, {}},
+    };
+    for (const int type : {SOCK_SEQPACKET, SOCK_DGRAM}) {
+        for (const bool nonblocking : {false, true}) {
+            for (const auto &c : cases) {
+                SCOPED_TRACE(std::string(type == SOCK_DGRAM ? "datagrams" : "sequenced packets") +
+                             (nonblocking ? ", non-blocking: " : ": ") + c.name);
+                EXPECT_EQ(answer_messages(type, nonblocking, c.messages, c.answers), c.left);
+            }
+        }
+    }
+}
+
+TEST(Packets, EndOfSequencedPackets)
+{
+    // The sender has gone: what it sent is answered, then the end gives 0.
+    using lines = std::vector<std::string>;
+    EXPECT_EQ(answer_messages(SOCK_SEQPACKET, false, {"", "12\n"}, {"12", "0", "0"}, true), lines{});
+    EXPECT_EQ(answer_messages(SOCK_SEQPACKET, true, {}, {"0"}, true), lines{});
+}
+
+TEST(Packets, WaitsForTheFirstMessage)
+{
+    for (const int type : {SOCK_SEQPACKET, SOCK_DGRAM}) {
+        SCOPED_TRACE(type == SOCK_DGRAM ? "datagrams" : "sequenced packets");
+        int p[2];
+        ASSERT_EQ(socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, p), 0);
+        set_nonblocking(p[0]);
+        child::setup s;
+        s.in = p[0];
+        child::process run(s);
+        ASSERT_TRUE(run.wait_for_output(question));
+        std::this_thread::sleep_for(100ms);
+        ASSERT_EQ(send(p[1], "", 0, 0), 0);
+        std::this_thread::sleep_for(50ms);
+        ASSERT_EQ(send(p[1], "30\n", 3, 0), 3);
+        expect_dialogue(run.finish(), "30");
+        EXPECT_NE(fcntl(p[0], F_GETFL) & O_NONBLOCK, 0);
+        close(p[0]);
+        close(p[1]);
+    }
+}
+
+TEST(Output, NonBlockingOutputThatIsFullIsWaitedOn)
+{
+    // A slow reader: the pipe is full when the program starts, and is read
+    // only a while later. Nothing is lost and nothing is reported.
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+    set_nonblocking(p[1]);
+    const int flags = fcntl(p[1], F_GETFL);
+    std::string filler;
+    for (;;) {
+        const std::string block(4096, '.');
+        const ssize_t w = write(p[1], block.data(), block.size());
+        if (w < 0) {
+            ASSERT_EQ(errno, EAGAIN);
+            break;
+        }
+        filler.append(block, 0, static_cast<std::size_t>(w));
+    }
+    child::setup s;
+    s.in = child::file_with("30\n");
+    s.out = p[1];
+    child::process run(s);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(fcntl(p[1], F_GETFL), flags);
+    close(p[1]);
+    const std::string out = rest_of(p[0]);
+    close(p[0]);
+    const child::result r = run.finish();
+    close(s.in);
+    EXPECT_EQ(out, filler + child::dialogue("30"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(child::describe(r.status), "exit 0");
 }
 
 std::string diagnostic(const char *what, int error)
@@ -250,12 +637,12 @@ TEST(Failures, AnswerThatCannotBeWritten)
     child::setup s;
     s.out = out;
     s.input = "30\n";
-    s.file_size_limit = 20;
+    s.file_size_limit = static_cast<long>(question.size());
     const child::result r = child::run(s);
     EXPECT_EQ(r.err, diagnostic("write error", EFBIG));
     EXPECT_EQ(child::describe(r.status), "exit 1");
     ASSERT_EQ(lseek(out, 0, SEEK_SET), 0);
-    EXPECT_EQ(rest_of(out), "Hi, how old are you?");
+    EXPECT_EQ(rest_of(out), question);
     close(out);
 }
 
@@ -263,6 +650,8 @@ TEST(Failures, ReadErrorGivesNoAnswer)
 {
     const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_NE(directory, -1);
+    int unconnected = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_NE(unconnected, -1);
     struct read_case {
         const char *name;
         int in;
@@ -271,6 +660,7 @@ TEST(Failures, ReadErrorGivesNoAnswer)
     const read_case cases[] = {
         {"closed standard input", child::closed, EBADF},
         {"a directory", directory, EISDIR},
+        {"a socket with no peer", unconnected, EINVAL},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,11 +668,12 @@ TEST(Failures, ReadErrorGivesNoAnswer)
         s.in = c.in;
         const child::result r = child::run(s);
         EXPECT_FALSE(r.hung);
-        EXPECT_EQ(r.out, "Hi, how old are you?");
+        EXPECT_EQ(r.out, question);
         EXPECT_EQ(r.err, diagnostic("read error", c.error));
         EXPECT_EQ(child::describe(r.status), "exit 1");
     }
     close(directory);
+    close(unconnected);
 }
 
 } // namespace
