@@ -94,19 +94,40 @@ bool refuse_tee()
 
 } // namespace
 
+std::string setting(const char *name)
+{
+    struct built_in {
+        const char *name;
+        const char *value;
+    };
+    // What this build was configured with (see tests/CMakeLists.txt).
+    static const built_in settings[] = {
+        {"USERINPUT_PROGRAM", USERINPUT_BUILT_PROGRAM},
+        {"USERINPUT_EMULATOR", USERINPUT_BUILT_EMULATOR},
+        {"USERINPUT_SLOWDOWN", USERINPUT_BUILT_SLOWDOWN},
+        {"USERINPUT_NO_SKIPS", USERINPUT_BUILT_NO_SKIPS},
+    };
+    if (const char *value = std::getenv(name)) {
+        return value;
+    }
+    for (const auto &s : settings) {
+        if (std::strcmp(s.name, name) == 0) {
+            return s.value;
+        }
+    }
+    return "";
+}
+
 std::chrono::milliseconds patience(int seconds)
 {
-    long slowdown = 1;
-    if (const char *factor = std::getenv("USERINPUT_SLOWDOWN")) {
-        slowdown = std::max(1L, std::strtol(factor, nullptr, 10));
-    }
+    const long slowdown = std::max(1L, std::strtol(setting("USERINPUT_SLOWDOWN").c_str(), nullptr, 10));
     return std::chrono::milliseconds(seconds * 1000L * slowdown);
 }
 
 std::string program()
 {
-    const char *path = std::getenv("USERINPUT_PROGRAM");
-    if (path == nullptr || *path == '\0') {
+    std::string path = setting("USERINPUT_PROGRAM");
+    if (path.empty()) {
         throw std::runtime_error("USERINPUT_PROGRAM names no program to test");
     }
     return path;
@@ -119,13 +140,18 @@ std::vector<char *> c_argv(std::vector<std::string> &words)
     return argv;
 }
 
+std::vector<std::string> emulated()
+{
+    std::vector<std::string> argv = split(setting("USERINPUT_EMULATOR").c_str());
+    argv.push_back(program());
+    return argv;
+}
+
 std::vector<std::string> command()
 {
-    std::vector<std::string> argv;
-    if (const char *wrapper = std::getenv("USERINPUT_WRAPPER")) {
-        argv = split(wrapper);
-    }
-    argv.push_back(program());
+    std::vector<std::string> argv = split(setting("USERINPUT_WRAPPER").c_str());
+    const std::vector<std::string> program_and_emulator = emulated();
+    argv.insert(argv.end(), program_and_emulator.begin(), program_and_emulator.end());
     return argv;
 }
 

@@ -36,8 +36,16 @@ struct result {
     bool hung = false; // killed because it did not end in time
 };
 
+// A setting of the tests: the environment variable `name` where it is set,
+// else what the build was configured with ("" for none). They are
+// USERINPUT_PROGRAM (the program under test), USERINPUT_EMULATOR (words to
+// run it under, such as qemu-aarch64), USERINPUT_WRAPPER (words of a checker
+// to run it under, such as valgrind), USERINPUT_SLOWDOWN (a factor for the
+// patience below) and USERINPUT_NO_SKIPS (fail where a test would skip).
+std::string setting(const char *name);
+
 // How long one case may take before it counts as hanging: a few seconds,
-// times $USERINPUT_SLOWDOWN for a program run under an emulator or checker.
+// times USERINPUT_SLOWDOWN for a program run under an emulator or checker.
 std::chrono::milliseconds patience(int seconds = 10);
 
 // A started child; killed, if it is still running, when this goes.
@@ -75,11 +83,14 @@ class process {
     std::chrono::steady_clock::time_point deadline_;
 };
 
-// The program under test, $USERINPUT_PROGRAM, alone.
+// The program under test, USERINPUT_PROGRAM, alone.
 std::string program();
 
-// The program under test as it is run: $USERINPUT_PROGRAM, run behind the words of
-// $USERINPUT_WRAPPER (for instance a memory checker) when that is set.
+// The program under test as it must be run: behind USERINPUT_EMULATOR.
+std::vector<std::string> emulated();
+
+// The program under test as the tests run it: emulated(), behind
+// USERINPUT_WRAPPER.
 std::vector<std::string> command();
 
 // The null-terminated argument vector for exec, pointing into `words`.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,8 +15,9 @@ namespace {
 
 constexpr std::size_t megabyte = 1'000'000;
 
-// Runs the program alone (never behind a wrapper, whose memory is not the
-// program's) on `fd` and returns its peak resident set in KiB.
+// Runs the program on `fd`, as alone as it can run (never behind a checker,
+// whose memory is not the program's; under an emulator if it needs one),
+// and returns its peak resident set in KiB.
 long peak_kib(int fd, const std::string &age)
 {
     char report[] = "/tmp/userinput-peak-XXXXXX";
@@ -23,7 +25,9 @@ long peak_kib(int fd, const std::string &age)
     EXPECT_NE(r, -1);
     close(r);
     child::setup s;
-    s.argv = {PEAK_RSS, report, child::program()};
+    s.argv = {PEAK_RSS, report};
+    const std::vector<std::string> program_and_emulator = child::emulated();
+    s.argv.insert(s.argv.end(), program_and_emulator.begin(), program_and_emulator.end());
     s.in = fd;
     child::expect_dialogue(child::run(s), age);
     long kib = -1;
@@ -55,7 +59,7 @@ TEST(LargeInputs, FromFilesInConstantMemory)
             const int fd = child::file_of(c.filler, size, c.tail);
             const long kib = peak_kib(fd, c.age);
             EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(size + c.tail_read));
-            if (std::getenv("USERINPUT_WRAPPER") != nullptr) {
+            if (!child::setting("USERINPUT_WRAPPER").empty()) {
                 // The answer under the wrapper as well, such as a memory checker.
                 ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
                 child::setup s;
@@ -63,9 +67,12 @@ TEST(LargeInputs, FromFilesInConstantMemory)
                 child::expect_dialogue(child::run(s), c.age);
             }
             close(fd);
+            // A sanitizer's runtime and an emulator take memory of their
+            // own; flatness holds for them too.
 #ifndef USERINPUT_SANITIZED
-            // A sanitizer's runtime reserves memory of its own; flatness holds.
-            EXPECT_LT(kib, 4096);
+            if (child::setting("USERINPUT_EMULATOR").empty()) {
+                EXPECT_LT(kib, 4096);
+            }
 #endif
             if (size == megabyte) {
                 small = kib;

@@ -1,6 +1,6 @@
-// peak_rss REPORT PROGRAM [ARGUMENT...]: runs PROGRAM with this process's
-// standard streams, writes its peak resident set in KiB to the file REPORT
-// and ends as it ended. A child's peak also counts the image it was forked
+// peak_rss REPORT PROGRAM [ARGUMENT...]: runs PROGRAM (looked up on PATH)
+// with this process's standard streams, writes its peak resident set in KiB
+// to the file REPORT and ends as it ended. A child's peak also counts the image it was forked
 // from, so the program is forked from this small one rather than from a test.
 #include <csignal>
 #include <cstdio>
@@ -21,7 +21,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (pid == 0) {
-        execv(argv[2], argv + 2);
+        execvp(argv[2], argv + 2);
         _exit(127);
     }
     int status = 0;

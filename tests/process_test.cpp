@@ -3,6 +3,7 @@
 // of input, how it waits, and how it reports failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -409,7 +410,12 @@ TEST(Unread, BlockDeviceOffsetEndsRightAfterTheNumber)
     content.resize(1 << 16, '\0');
     loop_device loop(content);
     if (loop.fd < 0) {
-        GTEST_SKIP() << "no loop device could be set up (needs root): " << std::strerror(errno);
+        const std::string why =
+            std::string("no loop device could be set up (needs root): ") + std::strerror(errno);
+        if (!child::setting("USERINPUT_NO_SKIPS").empty()) {
+            FAIL() << why;
+        }
+        GTEST_SKIP() << why;
     }
     struct stat st {};
     ASSERT_EQ(fstat(loop.fd, &st), 0);
@@ -576,9 +582,34 @@ TEST(Output, NonBlockingOutputThatIsFullIsWaitedOn)
     EXPECT_EQ(child::describe(r.status), "exit 0");
 }
 
-std::string diagnostic(const char *what, int error)
+// The diagnostics the program may give for `error`: with the reason in the
+// words of the C library it was built with, glibc's or musl's.
+std::vector<std::string> diagnostics(const char *what, int error)
 {
-    return std::string("userinput: ") + what + ": " + std::strerror(error) + "\n";
+    struct musl_reason {
+        int error;
+        const char *text;
+    };
+    // Where musl words it otherwise than glibc, the host's library.
+    const musl_reason musl[] = {{EIO, "I/O error"}, {ENOTCONN, "Socket not connected"}};
+    const auto line = [what](const char *reason) {
+        return std::string("userinput: ") + what + ": " + reason + "\n";
+    };
+    std::vector<std::string> lines = {line(std::strerror(error))};
+    for (const auto &m : musl) {
+        if (m.error == error) {
+            lines.push_back(line(m.text));
+        }
+    }
+    return lines;
+}
+
+// Checks that `err` is one of the diagnostics for `error`.
+void expect_diagnostic(const std::string &err, const char *what, int error)
+{
+    const std::vector<std::string> lines = diagnostics(what, error);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), err), lines.end())
+        << "standard error: " << err << "expected: " << lines.front();
 }
 
 TEST(Failures, QuestionThatCannotBeWrittenEndsTheRunUnanswered)
@@ -608,7 +639,7 @@ TEST(Failures, QuestionThatCannotBeWrittenEndsTheRunUnanswered)
         s.ignore_sigpipe = true;
         const child::result r = child::run(s);
         EXPECT_FALSE(r.hung);
-        EXPECT_EQ(r.err, diagnostic("write error", c.error));
+        expect_diagnostic(r.err, "write error", c.error);
         EXPECT_EQ(child::describe(r.status), "exit 1");
     }
     close(full);
@@ -639,7 +670,7 @@ TEST(Failures, AnswerThatCannotBeWritten)
     s.input = "30\n";
     s.file_size_limit = static_cast<long>(question.size());
     const child::result r = child::run(s);
-    EXPECT_EQ(r.err, diagnostic("write error", EFBIG));
+    expect_diagnostic(r.err, "write error", EFBIG);
     EXPECT_EQ(child::describe(r.status), "exit 1");
     ASSERT_EQ(lseek(out, 0, SEEK_SET), 0);
     EXPECT_EQ(rest_of(out), question);
@@ -669,7 +700,7 @@ TEST(Failures, ReadErrorGivesNoAnswer)
         const child::result r = child::run(s);
         EXPECT_FALSE(r.hung);
         EXPECT_EQ(r.out, question);
-        EXPECT_EQ(r.err, diagnostic("read error", c.error));
+        expect_diagnostic(r.err, "read error", c.error);
         EXPECT_EQ(child::describe(r.status), "exit 1");
     }
     close(directory);
