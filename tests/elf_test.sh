@@ -1,11 +1,16 @@
 #!/bin/sh
-# elf_test.sh PROGRAM CLASS LINKING: the built program is of the ELF class
-# CLASS (ELF32 or ELF64) and carries the hardening its LINKING allows:
-# "dynamic" is a position independent executable with read-only relocations
-# bound at start (RELRO, BIND_NOW); "static" needs no loader and no shared
-# library and keeps RELRO. Either way its formatted output is fortified.
+# elf_test.sh PROGRAM CLASS DATA MACHINE LINKING FORTIFIED: the built program
+# is an ELF file of CLASS (ELF32 or ELF64), byte order DATA (little or big)
+# and MACHINE (as readelf names it), and carries the hardening its LINKING
+# allows:
+#   dynamic     a position independent executable, its relocations read-only
+#               (RELRO) and bound at start (BIND_NOW);
+#   static-pie  position independent, with no loader and no shared library,
+#               RELRO and BIND_NOW;
+#   static      no loader and no shared library, RELRO.
+# With FORTIFIED "yes", its formatted output goes through the checked variant.
 set -u
-program=$1 class=$2 linking=$3
+program=$1 class=$2 data=$3 machine=$4 linking=$5 fortified=$6
 command -v readelf >/dev/null 2>&1 || { echo "readelf is not installed"; exit 77; }
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
@@ -16,22 +21,46 @@ readelf -sW "$program" >"$dir/symbols" || exit 1
 
 status=0
 check() { # what, then a command that succeeds when the property holds
-    what=$1; shift
-    if "$@" >/dev/null; then echo "ok: $what"; else echo "FAILED: $what"; status=1; fi
+    what=$1
+    shift
+    if "$@" >/dev/null; then echo "ok: $what"; else
+        echo "FAILED: $what"
+        status=1
+    fi
 }
+# shellcheck disable=SC2317 # called through check
 lacks() { ! grep -Eq "$1" "$2"; }
-check "class $class" grep -Eq "Class: +$class" "$dir/header"
+check "class $class" grep -Eq "Class: +$class\$" "$dir/header"
+check "$data endian" grep -Eq "Data: +2's complement, $data endian" "$dir/header"
+check "machine $machine" grep -Eq "Machine: +$machine\$" "$dir/header"
 check "GNU_RELRO segment" grep -q GNU_RELRO "$dir/segments"
-check "fortified formatting" grep -q __snprintf_chk "$dir/symbols"
-case $linking in
-dynamic)
+case $fortified in
+yes) check "fortified formatting" grep -q __snprintf_chk "$dir/symbols" ;;
+no) ;;
+*)
+    echo "FORTIFIED is yes or no, not $fortified"
+    exit 2
+    ;;
+esac
+pie() {
     check "position independent executable" grep -Eq "Type: +DYN" "$dir/header"
     check "PIE flag" grep -Eq "FLAGS_1.*PIE" "$dir/dynamic"
-    check "BIND_NOW" grep -Eq "BIND_NOW|FLAGS_1.* NOW" "$dir/dynamic" ;;
-static)
+    check "BIND_NOW" grep -Eq "BIND_NOW|FLAGS_1.* NOW" "$dir/dynamic"
+}
+alone() {
     check "no program interpreter" lacks INTERP "$dir/segments"
-    check "no shared library" lacks NEEDED "$dir/dynamic" ;;
+    check "no shared library" lacks NEEDED "$dir/dynamic"
+}
+case $linking in
+dynamic) pie ;;
+static-pie)
+    pie
+    alone
+    ;;
+static) alone ;;
 *)
-    echo "unknown linking: $linking"; exit 2 ;;
+    echo "unknown linking: $linking"
+    exit 2
+    ;;
 esac
 exit $status

@@ -28,7 +28,7 @@ t new-session -d -s test -x 100 -y 20 \
     "env -i PATH=/usr/bin:/bin TERM=screen PS1='ready> ' sh -i" || exit 1
 wait_for '^ready>'
 # Clear the screen first, so that the dialogue starts on the first line.
-t send-keys -t test "printf '\\033[H\\033[2J'; ${USERINPUT_WRAPPER:-} '$program'" Enter
+t send-keys -t test "printf '\\033[H\\033[2J'; ${USERINPUT_WRAPPER:-} ${USERINPUT_EMULATOR:-} '$program'" Enter
 wait_for '^Hi, how old are you?$'
 t send-keys -t test 30 Enter
 wait_for 'years old'
