@@ -26,4 +26,4 @@ bench:
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
 	bench/run.sh build/release/userinput build/static/userinput build/bench/bench/baseline \
-		build/bench/bench/runs build/bench/peak_rss build/bench/bench/scan_int_bench
+		build/bench/bench/runs build/bench/peak_rss build/bench/bench/scan_int_bench build/bench/bench/floor

@@ -1,22 +1,28 @@
 #!/bin/sh
-# run.sh RELEASE STATIC BASELINE RUNS PEAK_RSS READ_INT_BENCH: the whole-run
-# benchmark.
-# User-space instructions of one dialogue, counted by callgrind in an empty
-# environment (the same count on every run, whatever else the machine does),
-# for the release build, the static build and the plain printf/scanf
-# baseline; the same after 50 MB of blanks; peak memory as the digits grow;
-# the wall time of many runs; 20 MB of blanks from a file and through a
-# pipe; then the scanner against fscanf in memory.
-# Figures are printed with their targets; nothing here passes or fails on them.
+# run.sh RELEASE STATIC BASELINE RUNS PEAK_RSS SCANNER_BENCH FLOOR: the whole-run
+# benchmark of the release program, the static program and the plain
+# printf/scanf baseline, side by side, as the README's Performance table:
+# - user-space instructions of one dialogue, and of one after 50 MB of
+#   blanks, counted by callgrind in an empty environment (the same count on
+#   every run, whatever else the machine does);
+# - the median wall time of a run over many runs of the three, interleaved,
+#   with a static program that does nothing (FLOOR), the least a run costs;
+# - the wall time of 20 MB of blanks from a file and through a pipe;
+# - peak memory as the digits grow;
+# then the scanner against fscanf in memory. Figures are printed with their
+# targets; nothing here passes or fails on them.
 set -eu
-release=$1 static=$2 baseline=$3 runs=$4 peak_rss=$5 scanner_bench=$6
-command -v valgrind >/dev/null || { echo "bench: valgrind is needed" >&2; exit 1; }
+release=$1 static=$2 baseline=$3 runs=$4 peak_rss=$5 scanner_bench=$6 floor=$7
+command -v valgrind >/dev/null || {
+    echo "bench: valgrind is needed" >&2
+    exit 1
+}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
 # Inputs, made here and removed after.
 printf '30\n' >"$dir/short"
-head -c 50000000 /dev/zero | tr '\0' ' ' >"$dir/blanks" && printf '42\n' >>"$dir/blanks"
+head -c 50000000 /dev/zero | tr '\0' ' ' >"$dir/blanks50" && printf '42\n' >>"$dir/blanks50"
 head -c 20000000 /dev/zero | tr '\0' ' ' >"$dir/blanks20" && printf '42\n' >>"$dir/blanks20"
 head -c 1000000 /dev/zero | tr '\0' '9' >"$dir/digits1" && printf '\n' >>"$dir/digits1"
 head -c 50000000 /dev/zero | tr '\0' '9' >"$dir/digits50" && printf '\n' >>"$dir/digits50"
@@ -30,43 +36,74 @@ instructions() {
 peak() {
     "$peak_rss" "$dir/peak" "$1" <"$2" >/dev/null && cat "$dir/peak"
 }
-# milliseconds COMMAND...: the wall time of one run of a shell command.
+# milliseconds COMMAND: the wall time of one run of a shell command, the
+# best of three.
 milliseconds() {
-    start=$(date +%s%N)
-    sh -c "$1" >/dev/null
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000000))
+    best=
+    for _ in 1 2 3; do
+        start=$(date +%s%N)
+        sh -c "$1" >/dev/null
+        end=$(date +%s%N)
+        ms=$(((end - start) / 1000000))
+        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    done
+    echo "$best"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# judge VALUE LIMIT: whether a ratio meets its target.
+judge() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b ? "met" : "MISSED") }'; }
 
-base_short=$(instructions "$baseline" "$dir/short")
-rel_short=$(instructions "$release" "$dir/short")
-sta_short=$(instructions "$static" "$dir/short")
-base_blanks=$(instructions "$baseline" "$dir/blanks")
-rel_blanks=$(instructions "$release" "$dir/blanks")
+# measure PROGRAM: its figures, in the order the reads below take them.
+measure() {
+    echo "$(instructions "$1" "$dir/short") $(instructions "$1" "$dir/blanks50")" \
+        "$(milliseconds "'$1' <'$dir/blanks20'") $(milliseconds "cat '$dir/blanks20' | '$1'")" \
+        "$(peak "$1" "$dir/digits1") $(peak "$1" "$dir/digits50")"
+}
+read -r baseline_short baseline_blanks baseline_file_ms baseline_pipe_ms baseline_mem1 baseline_mem50 <<EOF
+$(measure "$baseline")
+EOF
+read -r release_short release_blanks release_file_ms release_pipe_ms release_mem1 release_mem50 <<EOF
+$(measure "$release")
+EOF
+read -r static_short static_blanks static_file_ms static_pipe_ms static_mem1 static_mem50 <<EOF
+$(measure "$static")
+EOF
+# One run of each in turn, so that all three meet the same machine.
+spawns=2000
+{
+    read -r baseline_us
+    read -r release_us
+    read -r static_us
+    read -r floor_us
+} <<EOF
+$("$runs" "$spawns" "$dir/short" "$baseline" "$release" "$static" "$floor")
+EOF
 
-base_mem1=$(peak "$baseline" "$dir/digits1")
-base_mem50=$(peak "$baseline" "$dir/digits50")
-rel_mem1=$(peak "$release" "$dir/digits1")
-rel_mem50=$(peak "$release" "$dir/digits50")
-
-base_us=$("$runs" 2000 "$dir/short" "$baseline")
-rel_us=$("$runs" 2000 "$dir/short" "$release")
-sta_us=$("$runs" 2000 "$dir/short" "$static")
-file_ms=$(milliseconds "'$release' <'$dir/blanks20'")
-pipe_ms=$(milliseconds "cat '$dir/blanks20' | '$release'")
-
-cat <<TABLE
+{
+    rel_short=$(ratio "$release_short" "$baseline_short")
+    sta_short=$(ratio "$static_short" "$baseline_short")
+    rel_us=$(ratio "$release_us" "$baseline_us")
+    sta_us=$(ratio "$static_us" "$baseline_us")
+    floor_ratio=$(ratio "$floor_us" "$baseline_us")
+    rel_blanks=$(ratio "$release_blanks" "$baseline_blanks")
+    sta_blanks=$(ratio "$static_blanks" "$baseline_blanks")
+    cores=$(nproc)
+    model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+    echo "Machine: ${model:-unknown processor}, $cores cores, $(uname -sm), Debian $(cat /etc/debian_version 2>/dev/null || echo '?')"
+    echo
+    cat <<TABLE
 | Measure | baseline | release | static | target |
 |---|---:|---:|---:|---|
-| instructions, one dialogue ("30") | $base_short | $rel_short ($(ratio "$rel_short" "$base_short")x) | $sta_short ($(ratio "$sta_short" "$base_short")x) | release <= 1.00x, static <= 0.35x |
-| instructions, 50 MB of blanks then "42" | $base_blanks | $rel_blanks ($(ratio "$rel_blanks" "$base_blanks")x) | | release <= 0.75x |
-| peak memory, 1 MB of digits | $base_mem1 KiB | $rel_mem1 KiB | | flat |
-| peak memory, 50 MB of digits | $base_mem50 KiB | $rel_mem50 KiB | | flat |
-| wall time of one run, mean of 2000 | $base_us us | $rel_us us | $sta_us us | |
-| wall time, 20 MB of blanks then "42", from a file | | $file_ms ms | | |
-| wall time, the same through a pipe | | $pipe_ms ms | | about the file's |
+| instructions, one dialogue ("30") | $baseline_short | $release_short (${rel_short}x) | $static_short (${sta_short}x) | release <= 1.00x: $(judge "$rel_short" 1.00); static <= 0.05x: $(judge "$sta_short" 0.05) |
+| wall time of one run, median of $spawns, interleaved | $baseline_us us | $release_us us (${rel_us}x) | $static_us us (${sta_us}x) | static <= 0.20x: $(judge "$sta_us" 0.20) |
+| the same for a static program that does nothing | | | $floor_us us (${floor_ratio}x) | the floor here |
+| instructions, 50 MB of blanks then "42" | $baseline_blanks | $release_blanks (${rel_blanks}x) | $static_blanks (${sta_blanks}x) | release <= 0.75x: $(judge "$rel_blanks" 0.75) |
+| wall time, 20 MB of blanks then "42" from a file | $baseline_file_ms ms | $release_file_ms ms | $static_file_ms ms | |
+| wall time, the same through a pipe | $baseline_pipe_ms ms | $release_pipe_ms ms | $static_pipe_ms ms | about as from a file |
+| peak memory, 1 MB of digits | $baseline_mem1 KiB | $release_mem1 KiB | $static_mem1 KiB | flat |
+| peak memory, 50 MB of digits | $baseline_mem50 KiB | $release_mem50 KiB | $static_mem50 KiB | flat |
 TABLE
+}
 
 echo
 "$scanner_bench" --benchmark_min_time=0.2
