@@ -24,7 +24,7 @@ namespace {
 // A block of a file, a pipe's worth, or the longest line a terminal delivers.
 char buffer[65536];
 
-// Makes `call` until it gives an answer: again when a signal interrupted it,
+// Repeats `call` until it gives an answer: again when a signal interrupted it,
 // and after waiting for `fd` to be ready for `events` when it would block
 // (O_NONBLOCK belongs to the open file, shared with others: never changed).
 // Gives what the call gave, or -1 with errno set.
@@ -185,16 +185,18 @@ bool from_packets(int_scan &scan)
         auto *message = static_cast<char *>(room);
         const ssize_t got =
             patiently(STDIN_FILENO, POLLIN, [&] { return recv(STDIN_FILENO, message, length, 0); });
+        const int error = errno;
         if (got == 0 && shut_and_empty()) {
             scan_end(scan);
         } else if (got >= 0 &&
                    scan_int(scan, message, static_cast<size_t>(got)) == static_cast<size_t>(got)) {
-            (void)scan_int(scan, "\n", 1);
+            (void)scan_int(scan, "\n", 1); // the end of the message ends the line
         }
         if (message != buffer) {
             (void)munmap(message, length);
         }
         if (got < 0) {
+            errno = error;
             return false;
         }
     }

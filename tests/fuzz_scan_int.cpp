@@ -2,7 +2,7 @@
 // bytes that give the places where the rest is cut into pieces, then the
 // rest: the bytes that are scanned. The outcome must not depend on the
 // cuts, and it is checked against the platform's "%d" where that is
-// defined and against saturation where it is not.
+// defined and against saturation where it is not (platform_scanf.h).
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -83,35 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(cut.taken == whole.taken, "bytes taken, in pieces", static_cast<long long>(cut.taken),
           static_cast<long long>(whole.taken));
 
-    const bool number = whole.scan.number;
-    const int value = scan_value(whole.scan);
-    const auto taken = static_cast<long>(whole.taken);
-    // As a C string the input ends at its first NUL, which the scanner also
-    // stops at, being no digit and no white space.
-    const char *text = bytes.c_str();
-    int scanned = 0;
-    int length = -1;
-    const int converted = std::sscanf(text, "%d%n", &scanned, &length); // NOLINT(cert-err34-c)
-    if (converted != 1) {
-        check(!number, "number found", 1, 0);
-        check(value == 0, "value without a number", value, 0);
-        if (!bytes.empty()) {
-            const long want = platform_consumed(bytes);
-            check(taken == want, "bytes taken", taken, want);
-        }
-        return 0;
-    }
-    check(number, "number found", 0, 1);
-    errno = 0;
-    char *end = nullptr;
-    const long long wide = std::strtoll(text, &end, 10);
-    check(end - text == length, "oracles' lengths", end - text, length);
-    check(taken == length, "bytes taken", taken, length);
-    if (errno == ERANGE || wide > INT_MAX || wide < INT_MIN) {
-        const int saturated = wide < 0 ? INT_MIN : INT_MAX;
-        check(value == saturated, "saturated value", value, saturated);
-    } else {
-        check(value == scanned, "value", value, scanned);
-    }
+    const platform_answer p = platform_scan(bytes);
+    check(whole.scan.number == p.number, "number found", whole.scan.number ? 1 : 0, p.number ? 1 : 0);
+    check(scan_value(whole.scan) == p.value, p.defined ? "value" : "saturated value", scan_value(whole.scan),
+          p.value);
+    check(static_cast<long>(whole.taken) == p.taken, "bytes taken", static_cast<long long>(whole.taken),
+          p.taken);
     return 0;
 }

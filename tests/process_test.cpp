@@ -76,24 +76,30 @@ struct input_kind {
     std::function<void(source &)> make; // an empty source of this kind
 };
 
+void pipe_source(source &s)
+{
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+    ASSERT_EQ(fcntl(p[0], F_SETPIPE_SZ, room), room);
+    s.reader = p[0];
+    s.writer = p[1];
+}
+
+void socket_source(source &s)
+{
+    int p[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p), 0);
+    s.reader = p[0];
+    s.writer = p[1];
+}
+
 // The kinds of input that a reader may have to wait on, and whose next reader
 // gets exactly what the answer left.
 const std::vector<input_kind> streams = {
-    {"pipe",
-     [](source &s) {
-         int p[2];
-         ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-         ASSERT_EQ(fcntl(p[0], F_SETPIPE_SZ, room), room);
-         s.reader = p[0];
-         s.writer = p[1];
-     }},
+    {"pipe", pipe_source},
     {"non-blocking pipe",
      [](source &s) {
-         int p[2];
-         ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-         ASSERT_EQ(fcntl(p[0], F_SETPIPE_SZ, room), room);
-         s.reader = p[0];
-         s.writer = p[1];
+         pipe_source(s);
          set_nonblocking(s.reader);
      }},
     {"FIFO",
@@ -111,19 +117,10 @@ const std::vector<input_kind> streams = {
          ASSERT_EQ(fcntl(s.reader, F_SETFL, O_RDONLY), 0);
          ASSERT_EQ(fcntl(s.reader, F_SETPIPE_SZ, room), room);
      }},
-    {"stream socket",
-     [](source &s) {
-         int p[2];
-         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p), 0);
-         s.reader = p[0];
-         s.writer = p[1];
-     }},
+    {"stream socket", socket_source},
     {"non-blocking stream socket",
      [](source &s) {
-         int p[2];
-         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p), 0);
-         s.reader = p[0];
-         s.writer = p[1];
+         socket_source(s);
          set_nonblocking(s.reader);
      }},
 };

@@ -72,29 +72,14 @@ TEST(ScanInt, GrammarTable)
 
 TEST(ScanInt, GrammarTableAgreesWithThePlatform)
 {
-    // Where the platform's "%d" is defined (the number fits an int), the
-    // table says what it does: no case in it was made up.
+    // The table says what the platform's "%d" does where that is defined,
+    // and saturates where it is not: no case in it was made up.
     for (const auto &r : grammar::rows) {
         SCOPED_TRACE("input \"" + grammar::shown(r.input) + "\"");
-        const char *text = r.input.c_str();
-        errno = 0;
-        char *end = nullptr;
-        const long long wide = std::strtoll(text, &end, 10);
-        if (end != text && (errno == ERANGE || wide > INT_MAX || wide < INT_MIN)) {
-            continue;
-        }
-        int value = -77;
-        int count = -1;
-        if (std::sscanf(text, "%d%n", &value, &count) == 1) { // NOLINT(cert-err34-c)
-            EXPECT_TRUE(r.number);
-            EXPECT_EQ(r.value, value);
-            EXPECT_EQ(r.taken, static_cast<std::size_t>(count));
-        } else {
-            EXPECT_FALSE(r.number);
-            if (!r.input.empty()) {
-                EXPECT_EQ(static_cast<long>(r.taken), platform_consumed(r.input));
-            }
-        }
+        const platform_answer p = platform_scan(r.input);
+        EXPECT_EQ(r.number, p.number);
+        EXPECT_EQ(r.value, p.value);
+        EXPECT_EQ(static_cast<long>(r.taken), p.taken);
     }
 }
 
@@ -172,20 +157,10 @@ TEST(ScanInt, AgreesWithThePlatformScanf)
     int failures = 0;
     for (int i = 0; i < 200'000; ++i) {
         const std::string input = generated(random);
-        // Compare only where the platform is defined: the number fits an int.
-        const char *p = input.c_str();
-        while (*p == ' ' || (*p >= '\t' && *p <= '\r')) {
-            ++p;
-        }
-        errno = 0;
-        char *end = nullptr;
-        const long long wide = std::strtoll(p, &end, 10);
-        if (end != p && (errno == ERANGE || wide > INT_MAX || wide < INT_MIN)) {
+        const platform_answer p = platform_scan(input);
+        if (!p.defined) {
             continue;
         }
-        int expected = -77;
-        int count = -1;
-        const int converted = std::sscanf(input.c_str(), "%d%n", &expected, &count); // NOLINT(cert-err34-c)
         std::uniform_int_distribution<std::size_t> at(0, input.size());
         std::vector<std::size_t> cuts = {at(random), at(random)};
         if (cuts[0] > cuts[1]) {
@@ -193,19 +168,10 @@ TEST(ScanInt, AgreesWithThePlatformScanf)
         }
         const outcome o = scan_pieces(input, cuts);
         SCOPED_TRACE("input: \"" + grammar::shown(input) + "\"");
-        if (converted == 1) {
-            ASSERT_TRUE(o.number);
-            ASSERT_EQ(o.value, expected);
-            ASSERT_EQ(o.taken, static_cast<std::size_t>(count));
-            ++numbers;
-        } else {
-            ASSERT_FALSE(o.number);
-            ASSERT_EQ(o.value, 0);
-            if (!input.empty()) {
-                ASSERT_EQ(static_cast<long>(o.taken), platform_consumed(input));
-            }
-            ++failures;
-        }
+        ASSERT_EQ(o.number, p.number);
+        ASSERT_EQ(o.value, p.value);
+        ASSERT_EQ(static_cast<long>(o.taken), p.taken);
+        ++(p.number ? numbers : failures);
     }
     // The generator must reach both outcomes often, or this proves little.
     EXPECT_GT(numbers, 50'000);
