@@ -99,7 +99,7 @@ EOF
 | the same for a static program that does nothing | | | $floor_us us (${floor_ratio}x) | the floor here |
 | instructions, 50 MB of blanks then "42" | $baseline_blanks | $release_blanks (${rel_blanks}x) | $static_blanks (${sta_blanks}x) | release <= 0.75x: $(judge "$rel_blanks" 0.75) |
 | wall time, 20 MB of blanks then "42" from a file | $baseline_file_ms ms | $release_file_ms ms | $static_file_ms ms | |
-| wall time, the same through a pipe | $baseline_pipe_ms ms | $release_pipe_ms ms | $static_pipe_ms ms | about as from a file |
+| wall time, the same through a pipe | $baseline_pipe_ms ms | $release_pipe_ms ms | $static_pipe_ms ms | a small multiple of the file's |
 | peak memory, 1 MB of digits | $baseline_mem1 KiB | $release_mem1 KiB | $static_mem1 KiB | flat |
 | peak memory, 50 MB of digits | $baseline_mem50 KiB | $release_mem50 KiB | $static_mem50 KiB | flat |
 TABLE
