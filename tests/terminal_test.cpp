@@ -273,29 +273,37 @@ TEST(Terminal, QuestionReachesAPipeBeforeTheWait)
     EXPECT_EQ(child::describe(t.status()), "exit 0");
 }
 
+// Two runs in turn on a terminal set up as `how`, with `keys` typed at once
+// after the first question: the first run answers 30, the second 40, and
+// the terminal's settings and flags are as they were.
+void expect_turns(const terminal_setup &how, const std::string &keys)
+{
+    terminal t(two_runs(), how);
+    termios before{};
+    ASSERT_EQ(tcgetattr(t.slave, &before), 0);
+    const int flags = fcntl(t.slave, F_GETFL);
+    ASSERT_TRUE(t.read_until(question)) << t.screen;
+    t.type(keys);
+    ASSERT_TRUE(t.read_until("")) << t.screen;
+    const auto first = t.screen.find("You are 30 years old");
+    const auto second = t.screen.find("You are 40 years old");
+    EXPECT_NE(first, std::string::npos) << t.screen;
+    EXPECT_NE(second, std::string::npos) << t.screen;
+    EXPECT_LT(first, second) << t.screen;
+    EXPECT_EQ(child::describe(t.status()), "exit 0");
+    t.expect_unchanged(before, flags);
+}
+
 TEST(Terminal, LineModeTakesTheLineAndKeepsLinesTypedAhead)
 {
-    // Two runs in turn, everything typed at once: the first takes its line,
-    // however long, the second the next one. The same without blocking.
+    // The first run takes its line, however long (longer than a small input
+    // buffer, shorter than the terminal's line), the second the next one.
+    // The same without blocking.
     for (const bool nonblocking : {false, true}) {
         SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
         terminal_setup how;
         how.nonblocking = nonblocking;
-        terminal t(two_runs(), how);
-        termios before{};
-        ASSERT_EQ(tcgetattr(t.slave, &before), 0);
-        const int flags = fcntl(t.slave, F_GETFL);
-        ASSERT_TRUE(t.read_until(question)) << t.screen;
-        // Longer than a small input buffer, shorter than the terminal's line.
-        t.type("30 and more" + std::string(3000, '.') + "\r40\r");
-        ASSERT_TRUE(t.read_until("")) << t.screen;
-        const auto first = t.screen.find("You are 30 years old");
-        const auto second = t.screen.find("You are 40 years old");
-        EXPECT_NE(first, std::string::npos) << t.screen;
-        EXPECT_NE(second, std::string::npos) << t.screen;
-        EXPECT_LT(first, second) << t.screen;
-        EXPECT_EQ(child::describe(t.status()), "exit 0");
-        t.expect_unchanged(before, flags);
+        expect_turns(how, "30 and more" + std::string(3000, '.') + "\r40\r");
     }
 }
 
@@ -304,59 +312,34 @@ struct key_mode {
     std::function<void(termios &)> set;
 };
 
+// Out of line mode, with MIN and TIME as given.
+std::function<void(termios &)> keys(cc_t min, cc_t time)
+{
+    return [min, time](termios &t) {
+        t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        t.c_cc[VMIN] = min;
+        t.c_cc[VTIME] = time;
+    };
+}
+
 // Settings a full-screen program or a script may leave a terminal in.
 const std::vector<key_mode> key_modes = {
-    {"stty -icanon min 1",
-     [](termios &t) {
-         t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-         t.c_cc[VMIN] = 1;
-         t.c_cc[VTIME] = 0;
-     }},
-    {"stty raw", [](termios &t) { cfmakeraw(&t); }},
-    {"stty -icanon min 0 time 0",
-     [](termios &t) {
-         t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-         t.c_cc[VMIN] = 0;
-         t.c_cc[VTIME] = 0;
-     }},
-    {"stty -icanon min 0 time 1",
-     [](termios &t) {
-         t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-         t.c_cc[VMIN] = 0;
-         t.c_cc[VTIME] = 1;
-     }},
-    {"stty -icanon min 5 time 0",
-     [](termios &t) {
-         t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-         t.c_cc[VMIN] = 5;
-         t.c_cc[VTIME] = 0;
-     }},
+    {"stty -icanon min 1", keys(1, 0)},        {"stty raw", [](termios &t) { cfmakeraw(&t); }},
+    {"stty -icanon min 0 time 0", keys(0, 0)}, {"stty -icanon min 0 time 1", keys(0, 1)},
+    {"stty -icanon min 5 time 0", keys(5, 0)},
 };
 
 TEST(Terminal, OutOfLineModeNothingTypedAheadIsLost)
 {
-    // Keys typed ahead, all at once, for two runs in turn: each run takes its
-    // own number and the key that ended it, and nothing more.
+    // Each run takes its own number and the key that ended it, and nothing
+    // more. The same without blocking.
     for (const auto &m : key_modes) {
         for (const bool nonblocking : {false, true}) {
             SCOPED_TRACE(std::string(m.name) + (nonblocking ? ", non-blocking" : ""));
             terminal_setup how;
             how.mode = m.set;
             how.nonblocking = nonblocking;
-            terminal t(two_runs(), how);
-            termios before{};
-            ASSERT_EQ(tcgetattr(t.slave, &before), 0);
-            const int flags = fcntl(t.slave, F_GETFL);
-            ASSERT_TRUE(t.read_until(question)) << t.screen;
-            t.type("30\r40\r");
-            ASSERT_TRUE(t.read_until("")) << t.screen;
-            const auto first = t.screen.find("You are 30 years old");
-            const auto second = t.screen.find("You are 40 years old");
-            EXPECT_NE(first, std::string::npos) << t.screen;
-            EXPECT_NE(second, std::string::npos) << t.screen;
-            EXPECT_LT(first, second) << t.screen;
-            EXPECT_EQ(child::describe(t.status()), "exit 0");
-            t.expect_unchanged(before, flags);
+            expect_turns(how, "30\r40\r");
         }
     }
 }
