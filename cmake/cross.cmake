@@ -5,7 +5,7 @@
 # build stay native and run it, through USERINPUT_EMULATOR where one is needed.
 include(ExternalProject)
 string(REGEX REPLACE "-.*" "" userinput_processor "${USERINPUT_CROSS}")
-find_program(cross_compiler ${USERINPUT_CROSS}-g++)
+find_program(cross_compiler ${USERINPUT_CROSS}-g++ NO_CACHE)
 if(NOT cross_compiler)
     message(FATAL_ERROR "${USERINPUT_CROSS}-g++ not found (Debian: apt-get install g++-${USERINPUT_CROSS})")
 endif()
