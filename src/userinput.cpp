@@ -3,7 +3,9 @@
 // It takes exactly the answer from standard input and leaves the rest for
 // whoever reads next: the white space, the sign and the digits are taken,
 // and the character that ended the number stays wherever the kind of input
-// lets a reader look before it takes.
+// lets a reader look before it takes. A failing system call gives the right
+// answer or a read or write error, never a wrong answer, and never takes a
+// byte past the answer.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,245 +23,372 @@
 
 namespace {
 
-// A block of a file, a pipe's worth, or the longest line a terminal delivers.
+// A block of a file, a pipe's worth, a message, or the longest line a
+// terminal delivers.
 char buffer[65536];
 
-// Repeats `call` until it gives an answer: again when a signal interrupted it,
-// and after waiting for `fd` to be ready for `events` when it would block
-// (O_NONBLOCK belongs to the open file, shared with others: never changed).
-// Gives what the call gave, or -1 with errno set.
-template <typename Call> ssize_t patiently(int fd, short events, Call call)
+// How standard input is read. Each kind looks at what waits without taking
+// it where it can, and decides when a look that shows nothing is the end.
+enum class input_kind : unsigned char {
+    file,     // a file or block device: pread at the offset, which is set once at the end
+    pipe,     // a pipe or FIFO: tee(2) into a pipe of our own, then read what the number took
+    stream,   // a stream socket: MSG_PEEK, then read what the number took
+    lines,    // a terminal in line mode: a read takes one line
+    keys,     // a terminal out of line mode: a read takes one key
+    messages, // a packet socket: a read takes one message, which is one line
+    bytes,    // anything else: a read takes one byte
+};
+
+struct input {
+    input_kind kind = input_kind::bytes;
+    bool master = false;    // bytes: a pseudo-terminal's master, which ends with EIO
+    bool looked = false;    // pipe: tee(2) has worked, so a refusal now is a failure
+    int type = 0;           // messages: the socket's type
+    int wait_ms = -1;       // keys: the longest wait before looking again (-1: none)
+    off_t offset = 0;       // file: where the next look starts
+    int copy[2] = {-1, -1}; // pipe: the pipe tee(2) copies into
+    char *seen = buffer;    // where the last look put what it saw
+    size_t room = 0;        // messages: the size of a message's own mapping
+};
+
+// Waits until `fd` is ready for `events`, or `ms` milliseconds have passed
+// (-1: as long as it takes). Only a failure of the wait itself is false.
+bool wait_for(int fd, short events, int ms)
 {
-    for (;;) {
-        const ssize_t done = call();
-        if (done >= 0) {
-            return done;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EAGAIN) { // EWOULDBLOCK is the same on Linux
-            return -1;
-        }
-        pollfd ready{fd, events, 0};
-        while (poll(&ready, 1, -1) < 0) {
-            if (errno != EINTR) {
-                return -1;
-            }
+    pollfd ready{fd, events, 0};
+    while (poll(&ready, 1, ms) < 0) {
+        if (errno != EINTR && errno != EAGAIN) {
+            return false;
         }
     }
+    return true;
 }
 
-// Writes all of `text`, however slowly `fd` takes it.
+// What poll says of `fd` at once, as its revents; -1 when it cannot say.
+int state_of(int fd, short events)
+{
+    pollfd now{fd, events, 0};
+    while (poll(&now, 1, 0) < 0) {
+        if (errno != EINTR && errno != EAGAIN) {
+            return -1;
+        }
+    }
+    return now.revents;
+}
+
+// Writes all of `text`, however slowly `fd` takes it. A write that takes
+// nothing would take nothing forever: the device is full.
 bool put(int fd, const char *text, size_t size)
 {
     while (size > 0) {
-        const ssize_t wrote = patiently(fd, POLLOUT, [&] { return write(fd, text, size); });
-        if (wrote < 0) {
+        const ssize_t wrote = write(fd, text, size);
+        if (wrote > 0) {
+            text += wrote;
+            size -= static_cast<size_t>(wrote);
+        } else if (wrote == 0) {
+            errno = ENOSPC;
+            return false;
+        } else if (errno != EINTR && (errno != EAGAIN || !wait_for(fd, POLLOUT, -1))) {
             return false;
         }
-        text += wrote;
-        size -= static_cast<size_t>(wrote);
     }
     return true;
 }
 
-// Reads `size` bytes that are known to be waiting in `fd` into `to`.
-bool take(int fd, char *to, size_t size)
+// Reads exactly `size` bytes that are known to wait in `fd` into `to`.
+bool read_exactly(int fd, char *to, size_t size)
 {
     while (size > 0) {
-        const ssize_t got = patiently(fd, POLLIN, [&] { return read(fd, to, size); });
-        if (got <= 0) {
-            return got == 0; // another reader was quicker: nothing left to take
+        const ssize_t got = read(fd, to, size);
+        if (got > 0) {
+            to += got;
+            size -= static_cast<size_t>(got);
+        } else if (got == 0) {
+            return true; // another reader was quicker: nothing left to take
+        } else if (errno != EINTR && (errno != EAGAIN || !wait_for(fd, POLLIN, -1))) {
+            return false;
         }
-        to += got;
-        size -= static_cast<size_t>(got);
     }
     return true;
 }
 
-// Scans what reads of at most `size` bytes deliver, until the number has
-// ended. Gives how many bytes of the last read the number left, or -1 when
-// a read fails.
-ssize_t by_reads(int_scan &scan, size_t size)
+// Learns what kind of input standard input is, and makes ready to read it.
+// Only the error that means "not this kind" sends it on to another kind.
+bool identify(input &in)
 {
-    for (;;) {
-        const ssize_t got = patiently(STDIN_FILENO, POLLIN, [&] { return read(STDIN_FILENO, buffer, size); });
-        if (got <= 0) {
-            if (got == 0) {
-                scan_end(scan);
+    struct stat given {};
+    if (fstat(STDIN_FILENO, &given) != 0) {
+        return false;
+    }
+    if (S_ISREG(given.st_mode) || S_ISBLK(given.st_mode)) {
+        in.offset = lseek(STDIN_FILENO, 0, SEEK_CUR);
+        if (in.offset != -1) {
+            in.kind = input_kind::file;
+            return true;
+        }
+        return errno == ESPIPE; // a file that cannot seek: a byte at a time
+    }
+    if (S_ISFIFO(given.st_mode)) {
+        // Without a pipe of our own, a byte at a time.
+        if (pipe2(in.copy, O_CLOEXEC) == 0) {
+            in.kind = input_kind::pipe;
+        }
+        return true;
+    }
+    if (S_ISSOCK(given.st_mode)) {
+        socklen_t size = sizeof in.type;
+        if (getsockopt(STDIN_FILENO, SOL_SOCKET, SO_TYPE, &in.type, &size) != 0) {
+            return false;
+        }
+        if (in.type != SOCK_STREAM) {
+            in.kind = input_kind::messages;
+            return true;
+        }
+        // A peek offset, set by another holder of the socket, would make
+        // MSG_PEEK show other bytes than a read takes: then a byte at a time.
+        int peek_offset = -1;
+        size = sizeof peek_offset;
+        if (getsockopt(STDIN_FILENO, SOL_SOCKET, SO_PEEK_OFF, &peek_offset, &size) != 0) {
+            if (errno != EOPNOTSUPP && errno != ENOPROTOOPT) {
+                return false;
             }
-            return got;
+            peek_offset = -1; // no peek offset on this kind of socket
         }
-        const size_t taken = scan_int(scan, buffer, static_cast<size_t>(got));
-        if (scan.stage == int_scan::ended) {
-            return got - static_cast<ssize_t>(taken);
+        if (peek_offset < 0) {
+            in.kind = input_kind::stream;
         }
+        return true;
     }
-}
-
-// Scans what `look` shows of standard input without taking it, and takes
-// only the bytes that the number took. `look` fills the buffer and gives how
-// much it holds: 0 at the end of input, -1 when it fails.
-template <typename Look> bool by_looks(int_scan &scan, Look look)
-{
-    while (scan.stage != int_scan::ended) {
-        const ssize_t seen = look();
-        if (seen < 0) {
-            return false;
-        }
-        if (seen == 0) {
-            scan_end(scan);
-        } else if (!take(STDIN_FILENO, buffer, scan_int(scan, buffer, static_cast<size_t>(seen)))) {
-            return false;
-        }
+    termios mode{};
+    if (tcgetattr(STDIN_FILENO, &mode) != 0) {
+        return errno == ENOTTY || errno == EINVAL; // another device
+    }
+    // A master has the settings of its terminal, but reads from it are raw.
+    unsigned number = 0;
+    if (ioctl(STDIN_FILENO, TIOCGPTN, &number) == 0) {
+        in.master = true;
+        return true;
+    }
+    if (errno != ENOTTY && errno != EINVAL) {
+        return false;
+    }
+    // Line mode is ICANON without EXTPROC; with EXTPROC the kernel edits
+    // nothing, and a read gives whatever was typed ahead.
+    if ((mode.c_lflag & ICANON) != 0 && (mode.c_lflag & EXTPROC) == 0) {
+        in.kind = input_kind::lines;
+    } else {
+        in.kind = input_kind::keys;
+        // With MIN > 1 and TIME 0, poll waits for MIN keys, though one
+        // would do: look again every so often.
+        in.wait_ms = mode.c_cc[VMIN] > 1 && mode.c_cc[VTIME] == 0 ? 100 : -1;
     }
     return true;
 }
 
-// A file or a block device is read in blocks; then its offset is set back to
-// just after the number, at once, so that it is right even if this run is
-// stopped before it ends.
-bool from_file(int_scan &scan)
+// A terminal gives EIO, or out of line mode an empty read, once its other
+// side has hung up; what was typed by then has already been read. Gives 0
+// for the end, or -1 with `error` as errno when it is no hang-up.
+ssize_t hang_up_or(int error)
 {
-    const ssize_t left = by_reads(scan, sizeof buffer);
-    return left >= 0 && lseek(STDIN_FILENO, -left, SEEK_CUR) != -1;
-}
-
-// A pipe or FIFO is looked into with tee(2), which copies what waits in it
-// into a pipe of our own without taking it. Where the system refuses that,
-// bytes are read one at a time, and the one that ended the number goes too.
-bool from_pipe(int_scan &scan)
-{
-    int copy[2];
-    if (pipe2(copy, O_CLOEXEC) != 0) {
-        return by_reads(scan, 1) >= 0;
+    const int now = state_of(STDIN_FILENO, POLLIN);
+    if (now >= 0 && (now & POLLHUP) != 0) {
+        return 0;
     }
-    const bool looked = by_looks(scan, [&] {
-        const ssize_t seen =
-            patiently(STDIN_FILENO, POLLIN, [&] { return tee(STDIN_FILENO, copy[1], sizeof buffer, 0); });
-        return seen > 0 && !take(copy[0], buffer, static_cast<size_t>(seen)) ? -1 : seen;
-    });
-    (void)close(copy[0]);
-    (void)close(copy[1]);
-    return looked || by_reads(scan, 1) >= 0;
+    if (now >= 0) {
+        errno = error;
+    }
+    return -1;
 }
 
-// A stream socket is looked into with MSG_PEEK.
-bool from_stream(int_scan &scan)
+ssize_t look_at_file(input &in)
 {
-    return by_looks(scan, [] {
-        return patiently(STDIN_FILENO, POLLIN,
-                         [] { return recv(STDIN_FILENO, buffer, sizeof buffer, MSG_PEEK); });
-    });
+    return pread(STDIN_FILENO, buffer, sizeof buffer, in.offset);
 }
 
-// An empty message and the end of input both read as nothing; it is the end
-// when the socket's reading side is shut and nothing is left in it.
-bool shut_and_empty()
+// tee(2) copies what waits in the pipe into ours without taking it. Where
+// the system refuses that before it has ever worked, the pipe is read a
+// byte at a time, and the scan goes on from where it stands.
+ssize_t look_into_pipe(input &in)
 {
-    pollfd shut{STDIN_FILENO, POLLRDHUP, 0};
-    int queued = 0;
-    return poll(&shut, 1, 0) == 1 && (shut.revents & (POLLRDHUP | POLLHUP)) != 0 &&
-           (ioctl(STDIN_FILENO, FIONREAD, &queued) != 0 || queued == 0);
-}
-
-// A packet socket gives whole messages, and each one is a line of input: the
-// rest of the message that ended the number goes with it, and later ones
-// stay. A message too long for the buffer is given room of its own.
-bool from_packets(int_scan &scan)
-{
-    while (scan.stage != int_scan::ended) {
-        const ssize_t size = patiently(STDIN_FILENO, POLLIN,
-                                       [] { return recv(STDIN_FILENO, nullptr, 0, MSG_PEEK | MSG_TRUNC); });
-        if (size < 0) {
-            return false;
+    const ssize_t seen = tee(STDIN_FILENO, in.copy[1], sizeof buffer, SPLICE_F_NONBLOCK);
+    if (seen < 0) {
+        if (!in.looked && (errno == ENOSYS || errno == EINVAL || errno == EPERM)) {
+            in.kind = input_kind::bytes;
+            errno = EINTR; // look again, the other way
         }
-        const auto length = static_cast<size_t>(size);
-        void *room = length <= sizeof buffer
-                         ? buffer
-                         : mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (room == MAP_FAILED) {
-            return false;
-        }
-        auto *message = static_cast<char *>(room);
-        const ssize_t got =
-            patiently(STDIN_FILENO, POLLIN, [&] { return recv(STDIN_FILENO, message, length, 0); });
+        return -1;
+    }
+    in.looked = true;
+    // Our own pipe holds exactly what was seen; a short read there is a fault.
+    return read_exactly(in.copy[0], buffer, static_cast<size_t>(seen)) ? seen : -1;
+}
+
+ssize_t peek_at_stream()
+{
+    return recv(STDIN_FILENO, buffer, sizeof buffer, MSG_PEEK | MSG_DONTWAIT);
+}
+
+ssize_t read_terminal(const input &in)
+{
+    const ssize_t got = read(STDIN_FILENO, buffer, in.kind == input_kind::lines ? sizeof buffer : 1);
+    if (got < 0 && errno == EIO) {
+        return hang_up_or(EIO);
+    }
+    if (got == 0 && in.kind == input_kind::keys) {
+        // Out of line mode an empty read is no key yet (MIN 0), unless the
+        // terminal has hung up.
+        return hang_up_or(EAGAIN);
+    }
+    return got;
+}
+
+// Gives back the mapping that a long message was received into, if any.
+void drop_room(input &in)
+{
+    if (in.seen != buffer) {
         const int error = errno;
-        if (got == 0 && shut_and_empty()) {
-            scan_end(scan);
-        } else if (got >= 0 &&
-                   scan_int(scan, message, static_cast<size_t>(got)) == static_cast<size_t>(got)) {
-            (void)scan_int(scan, "\n", 1); // the end of the message ends the line
-        }
-        if (message != buffer) {
-            (void)munmap(message, length);
-        }
-        if (got < 0) {
-            errno = error;
-            return false;
-        }
+        (void)munmap(in.seen, in.room);
+        in.seen = buffer;
+        errno = error;
     }
-    return true;
 }
 
-// A terminal out of line mode hands over keys as they are typed: one byte a
-// read, so that nothing typed ahead is taken. A read that comes back empty
-// before anything was typed (MIN 0) is a wait, not the end, unless the
-// terminal has hung up.
-bool from_keys(int_scan &scan, const termios &mode)
+// One message, followed by the line end that it stands for. Only an empty
+// queue on a socket shut for reading is the end; an empty message is an
+// empty line.
+ssize_t receive_message(input &in)
 {
-    // With TIME 0, poll() waits for MIN bytes, though one would do: look again.
-    const int recheck_ms = mode.c_cc[VMIN] > 1 && mode.c_cc[VTIME] == 0 ? 100 : -1;
-    char key = 0;
-    while (scan.stage != int_scan::ended) {
-        const ssize_t got = read(STDIN_FILENO, &key, 1);
-        if (got == 1) {
-            (void)scan_int(scan, &key, 1);
-            continue;
+    const ssize_t size = recv(STDIN_FILENO, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+    if (size < 0 && errno == EAGAIN && in.type != SOCK_SEQPACKET) {
+        // Nothing queued: a datagram socket shut for reading says so.
+        const int now = state_of(STDIN_FILENO, POLLRDHUP);
+        if (now < 0 || (now & POLLRDHUP) != 0) {
+            return now < 0 ? -1 : 0;
         }
-        if (got < 0 && errno != EINTR && errno != EAGAIN) {
-            return false;
+        errno = EAGAIN;
+    }
+    if (size < 0) {
+        return -1;
+    }
+    if (size == 0 && in.type == SOCK_SEQPACKET) {
+        // A sequenced-packet socket gives nothing both for an empty message
+        // and at its end: the end when it is shut and holds nothing more.
+        int queued = 0;
+        if (ioctl(STDIN_FILENO, FIONREAD, &queued) != 0) {
+            return -1;
         }
-        pollfd typed{STDIN_FILENO, POLLIN, 0};
-        const int ready = poll(&typed, 1, recheck_ms);
-        if (ready < 0 && errno != EINTR) {
-            return false;
-        }
-        if (got == 0 && ready > 0 && (typed.revents & POLLHUP) != 0) {
-            scan_end(scan);
+        const int now = queued == 0 ? state_of(STDIN_FILENO, POLLRDHUP) : 0;
+        if (now < 0 || (now & POLLRDHUP) != 0) {
+            return now < 0 ? -1 : 0;
         }
     }
-    return true;
+    const auto length = static_cast<size_t>(size);
+    if (length >= sizeof buffer) {
+        in.room = length + 1;
+        void *room = mmap(nullptr, in.room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (room == MAP_FAILED) {
+            return -1;
+        }
+        in.seen = static_cast<char *>(room);
+    }
+    const ssize_t got = recv(STDIN_FILENO, in.seen, length, MSG_DONTWAIT);
+    if (got < 0) {
+        drop_room(in); // EAGAIN: another reader took it; wait for the next one
+        return -1;
+    }
+    in.seen[got] = '\n';
+    return got + 1;
+}
+
+// A read of one byte; where a master's terminal has closed and nothing is
+// left to read, EIO is its end.
+ssize_t read_byte(const input &in)
+{
+    const ssize_t got = read(STDIN_FILENO, buffer, 1);
+    if (got < 0 && errno == EIO && in.master) {
+        const int now = state_of(STDIN_FILENO, POLLIN);
+        if (now >= 0 && (now & (POLLHUP | POLLIN)) == POLLHUP) {
+            return 0;
+        }
+        errno = now >= 0 ? EIO : errno;
+    }
+    return got;
+}
+
+// Shows what waits in standard input, at in.seen, and gives its size: 0 at
+// the end of input, -1 with errno set when it fails (EINTR: look again;
+// EAGAIN: wait, then look again).
+ssize_t look(input &in)
+{
+    switch (in.kind) {
+    case input_kind::file:
+        return look_at_file(in);
+    case input_kind::pipe:
+        return look_into_pipe(in);
+    case input_kind::stream:
+        return peek_at_stream();
+    case input_kind::lines:
+    case input_kind::keys:
+        return read_terminal(in);
+    case input_kind::messages:
+        return receive_message(in);
+    case input_kind::bytes:
+        break;
+    }
+    return read_byte(in);
+}
+
+// Takes the first `size` bytes of what the last look showed: the rest stays
+// for the next reader, where the kind allows that.
+bool take(input &in, size_t size)
+{
+    switch (in.kind) {
+    case input_kind::file:
+        in.offset += static_cast<off_t>(size);
+        return true;
+    case input_kind::pipe:
+    case input_kind::stream:
+        return read_exactly(STDIN_FILENO, buffer, size);
+    case input_kind::messages:
+        drop_room(in); // the message went when it was received
+        return true;
+    case input_kind::lines:
+    case input_kind::keys:
+    case input_kind::bytes:
+        break;
+    }
+    return true; // the look took it already
 }
 
 // Takes the answer from standard input in the way its kind allows, chosen
 // once from what it is and how it is set. False when it cannot be read.
 bool take_answer(int_scan &scan)
 {
-    struct stat given {};
-    if (fstat(STDIN_FILENO, &given) != 0) {
-        return false;
+    input in;
+    bool read = identify(in);
+    while (read && scan.stage != int_scan::ended) {
+        const ssize_t seen = look(in);
+        if (seen > 0) {
+            read = take(in, scan_int(scan, in.seen, static_cast<size_t>(seen)));
+        } else if (seen == 0) {
+            scan_end(scan);
+        } else if (errno != EINTR) {
+            read = errno == EAGAIN && wait_for(STDIN_FILENO, POLLIN, in.wait_ms);
+        }
     }
-    if ((S_ISREG(given.st_mode) || S_ISBLK(given.st_mode)) && lseek(STDIN_FILENO, 0, SEEK_CUR) != -1) {
-        return from_file(scan);
+    // A file's offset goes once to just after the number, before the answer
+    // is written; if that fails, nothing was taken.
+    if (read && in.kind == input_kind::file) {
+        read = lseek(STDIN_FILENO, in.offset, SEEK_SET) != -1;
     }
-    if (S_ISFIFO(given.st_mode)) {
-        return from_pipe(scan);
+    const int error = errno;
+    for (const int fd : in.copy) {
+        if (fd >= 0) {
+            (void)close(fd);
+        }
     }
-    int type = 0;
-    socklen_t type_size = sizeof type;
-    if (S_ISSOCK(given.st_mode) && getsockopt(STDIN_FILENO, SOL_SOCKET, SO_TYPE, &type, &type_size) == 0) {
-        return type == SOCK_STREAM ? from_stream(scan) : from_packets(scan);
-    }
-    termios mode{};
-    if (tcgetattr(STDIN_FILENO, &mode) == 0) {
-        // In line mode a read delivers at most one line: the rest of the
-        // typed line goes, lines typed ahead stay.
-        return (mode.c_lflag & ICANON) != 0 ? by_reads(scan, sizeof buffer) >= 0 : from_keys(scan, mode);
-    }
-    // Any other device: nothing to look into, so a byte at a time.
-    return by_reads(scan, 1) >= 0;
+    errno = error;
+    return read;
 }
 
 // Reports the failed read or write that set errno; gives the exit status.
@@ -292,6 +421,11 @@ int main()
     char sentence[48];
     const int length = snprintf(sentence, sizeof sentence, "You are %d years old", scan_value(answer));
     if (length < 0 || !put(STDOUT_FILENO, sentence, static_cast<size_t>(length))) {
+        return fail("write error");
+    }
+    // Some file systems report a failed write only when the file is closed.
+    // An interrupted close has still closed it, with the answer written.
+    if (close(STDOUT_FILENO) != 0 && errno != EINTR) {
         return fail("write error");
     }
     return EXIT_SUCCESS;

@@ -1,20 +1,42 @@
-// Starting the program under test as a child process with its standard
-// streams arranged by the test, and collecting what it did.
+// The harness of every process-level test: it starts the program under test
+// (or another command) as a child with its standard streams on pipes, a
+// descriptor of the test's own, or a new pseudo-terminal, feeds and drains
+// them, and collects what the child did.
 #ifndef USERINPUT_TESTS_CHILD_H
 #define USERINPUT_TESTS_CHILD_H
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
 
 namespace child {
 
+// The program's question, as it writes it.
+inline const std::string question = "Hi, how old are you?";
+
 // Stream arrangements besides a descriptor of the test's own.
-inline constexpr int piped = -1;  // stdin: a pipe fed with `input`; stdout: captured
-inline constexpr int closed = -2; // the descriptor is closed in the child
+inline constexpr int piped = -1;    // stdin: a pipe fed with `input`; stdout: captured
+inline constexpr int closed = -2;   // the descriptor is closed in the child
+inline constexpr int terminal = -3; // the slave side of a new pseudo-terminal
+
+// System calls that the child's system refuses, as a strict seccomp policy
+// would, for x86-64 and i386 programs alike.
+enum class call {
+    tee,       // tee(2)
+    tcgetattr, // ioctl(TCGETS)
+    fionread,  // ioctl(FIONREAD)
+};
+struct refusal {
+    call what;
+    int error; // the errno it fails with
+};
 
 struct setup {
     std::vector<std::string> argv; // a command to run instead of the program
@@ -26,14 +48,22 @@ struct setup {
     bool ignore_sigpipe = false;
     long file_size_limit = -1;  // RLIMIT_FSIZE in bytes
     bool ignore_sigxfsz = true; // at the limit a write fails (EFBIG); false: SIGXFSZ kills
-    bool refuse_tee = false;    // tee(2) fails with ENOSYS, as under a strict seccomp policy
+    std::vector<refusal> refuse;
+
+    // With `terminal` as stdin or stdout (standard error stays captured):
+    std::function<void(termios &)> terminal_mode; // changes to its settings
+    bool terminal_nonblocking = false;            // O_NONBLOCK on it
+    bool controlling = true;                      // the child's controlling terminal, in a session of its own
+    bool ignore_sighup = false;                   // live on when it hangs up
+    std::string typed_ahead;                      // keys typed before the child starts
 };
 
 struct result {
-    std::string out;   // standard output, when captured
-    std::string err;   // standard error, always captured
-    int status = -1;   // wait status
-    bool hung = false; // killed because it did not end in time
+    std::string out;    // standard output, when captured
+    std::string err;    // standard error, always captured
+    std::string screen; // everything the terminal showed, when there is one
+    int status = -1;    // wait status
+    bool hung = false;  // killed because it did not end in time
 };
 
 // A setting of the tests: the environment variable `name` where it is set,
@@ -56,11 +86,24 @@ class process {
     process(const process &) = delete;
     process &operator=(const process &) = delete;
 
-    // Feeds and drains the child's pipes until its standard output holds
-    // `want`. False if it ends or runs out of patience first.
+    // Feeds and drains the child until its standard output, or the
+    // terminal, shows `want`. False if it ends or runs out of patience first.
     bool wait_for_output(const std::string &want);
+    bool wait_for_screen(const std::string &want);
 
-    // Feeds and drains the child's pipes until it ends, and waits for it.
+    // Types `keys` on the terminal.
+    void type(const std::string &keys) const;
+
+    // Closes the terminal's other side: the terminal hangs up.
+    void hang_up();
+
+    // Whether the child is still there, for instance waiting for input.
+    bool running();
+
+    // Processor time the child has used so far, in clock ticks.
+    [[nodiscard]] long cpu_ticks() const;
+
+    // Feeds and drains the child until it ends, and waits for it.
     result finish();
 
     [[nodiscard]] pid_t pid() const
@@ -68,20 +111,33 @@ class process {
         return pid_;
     }
 
+    // The terminal's slave side, which the test keeps open to look at it.
+    [[nodiscard]] int slave() const
+    {
+        return slave_;
+    }
+
   private:
     // One round of feeding and draining; false when there is nothing more
     // to do or the deadline has passed.
     bool pump(std::chrono::steady_clock::time_point deadline);
+    void show_screen();
 
     setup setup_;
     pid_t pid_ = -1;
-    int in_ = -1;  // our end of the stdin pipe
-    int out_ = -1; // our end of the stdout pipe
-    int err_ = -1; // our end of the stderr pipe
+    int in_ = -1;     // our end of the stdin pipe
+    int out_ = -1;    // our end of the stdout pipe
+    int err_ = -1;    // our end of the stderr pipe
+    int master_ = -1; // the terminal's master side
+    int slave_ = -1;
     std::size_t fed_ = 0;
     result result_;
     std::chrono::steady_clock::time_point deadline_;
 };
+
+// Checks that half a second of the child's waiting costs next to no
+// processor time: it waits asleep, and does not spin.
+void expect_asleep(const process &p);
 
 // The program under test, USERINPUT_PROGRAM, alone.
 std::string program();
@@ -93,8 +149,8 @@ std::vector<std::string> emulated();
 // USERINPUT_WRAPPER.
 std::vector<std::string> command();
 
-// The null-terminated argument vector for exec, pointing into `words`.
-std::vector<char *> c_argv(std::vector<std::string> &words);
+// A shell running the program twice in turn.
+std::vector<std::string> two_runs();
 
 // Runs the program and waits for it, feeding and draining its pipes.
 result run(const setup &s);
@@ -109,6 +165,13 @@ std::string dialogue(const std::string &age);
 // and exit status 0.
 void expect_dialogue(const result &r, const std::string &age);
 
+// The diagnostics the program may give for `error` after `what` ("read
+// error", "write error"): the reason in the words of glibc or of musl.
+std::vector<std::string> diagnostics(const char *what, int error);
+
+// Checks that `err` is one of the diagnostics for `error`.
+void expect_diagnostic(const std::string &err, const char *what, int error);
+
 // Makes a file holding `content` and returns a descriptor open on it for
 // reading at offset 0; the file itself is already unlinked.
 int file_with(const std::string &content);
@@ -117,15 +180,33 @@ int file_with(const std::string &content);
 // piece at a time, for inputs too large to hold.
 int file_of(char filler, std::size_t count, const std::string &tail);
 
-// Everything that can still be read from `fd` (until its end, or until it
-// would block).
+// Everything that can be read from `fd` now: until its end, or until it
+// has nothing more at once.
 std::string rest_of(int fd);
+
+// Everything `fd` gives until its end, waiting for it.
+std::string read_to_end(int fd);
 
 // Writes all of `data` to `fd`; throws if it cannot.
 void write_all(int fd, const std::string &data);
 
 std::string describe(int status);
 
+// Whether a test that lacks a tool or a privilege may skip (false under
+// USERINPUT_NO_SKIPS, where it must fail instead).
+bool may_skip();
+
 } // namespace child
+
+// Skips the test for want of what `why` says, or fails it under
+// USERINPUT_NO_SKIPS.
+#define SKIP_OR_FAIL(why)                                                                                    \
+    do {                                                                                                     \
+        if (child::may_skip()) {                                                                             \
+            GTEST_SKIP() << (why);                                                                           \
+        } else {                                                                                             \
+            FAIL() << (why);                                                                                 \
+        }                                                                                                    \
+    } while (false)
 
 #endif

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,10 +18,13 @@
 
 #include <fcntl.h>
 #include <linux/loop.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "child.h"
@@ -32,7 +36,7 @@ using namespace std::chrono_literals;
 using child::expect_dialogue;
 using child::rest_of;
 
-const std::string question = "Hi, how old are you?";
+using child::question;
 
 // A way of giving the program its input: the descriptor it reads, and the
 // test's own end for more input (-1 where there is none).
@@ -74,6 +78,9 @@ constexpr int room = 1 << 20;
 struct input_kind {
     const char *name;                   // cppcheck-suppress unusedStructMember ; the test's name
     std::function<void(source &)> make; // an empty source of this kind
+    // Read a byte at a time, the byte that ended the number goes too.
+    bool takes_the_ending_byte = false;
+    std::vector<child::refusal> refuse = {}; // what the system refuses the program
 };
 
 void pipe_source(source &s)
@@ -117,12 +124,30 @@ const std::vector<input_kind> streams = {
          ASSERT_EQ(fcntl(s.reader, F_SETFL, O_RDONLY), 0);
          ASSERT_EQ(fcntl(s.reader, F_SETPIPE_SZ, room), room);
      }},
+    // Where the system refuses tee(2), as a strict seccomp policy may.
+    {"pipe, tee refused", pipe_source, true, {{child::call::tee, ENOSYS}}},
     {"stream socket", socket_source},
     {"non-blocking stream socket",
      [](source &s) {
          socket_source(s);
          set_nonblocking(s.reader);
      }},
+    // A receive timeout makes a wait that a stop and continue interrupts.
+    {"stream socket with a receive timeout",
+     [](source &s) {
+         socket_source(s);
+         const timeval timeout{30, 0};
+         ASSERT_EQ(setsockopt(s.reader, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout), 0);
+     }},
+    // Another holder of the socket has set a peek offset: a peek would show
+    // other bytes than a read takes.
+    {"stream socket with a peek offset",
+     [](source &s) {
+         socket_source(s);
+         const int offset = 1;
+         ASSERT_EQ(setsockopt(s.reader, SOL_SOCKET, SO_PEEK_OFF, &offset, sizeof offset), 0);
+     },
+     true},
 };
 
 // The same for every kind, a file included, which holds its input from the
@@ -149,6 +174,15 @@ void write_input(source &s, const std::string &input)
     }
 }
 
+// The program, set up to read `s` as a kind of input.
+child::setup reading(const source &s, const input_kind &kind)
+{
+    child::setup run;
+    run.in = s.reader;
+    run.refuse = kind.refuse;
+    return run;
+}
+
 class EveryKind : public testing::TestWithParam<input_kind> {};
 
 TEST_P(EveryKind, AnswersTheGrammarAndLeavesExactlyTheRest)
@@ -160,42 +194,48 @@ TEST_P(EveryKind, AnswersTheGrammarAndLeavesExactlyTheRest)
         const int flags = fcntl(s.reader, F_GETFL);
         write_input(s, r.input);
         s.end_input();
-        child::setup run;
-        run.in = s.reader;
-        expect_dialogue(child::run(run), std::to_string(r.value));
+        expect_dialogue(child::run(reading(s, GetParam())), std::to_string(r.value));
         EXPECT_EQ(fcntl(s.reader, F_GETFL), flags);
-        EXPECT_EQ(grammar::shown(rest_of(s.reader)), grammar::shown(r.input.substr(r.taken)));
+        const std::size_t taken =
+            std::min(r.input.size(), r.taken + (GetParam().takes_the_ending_byte ? 1 : 0));
+        EXPECT_EQ(grammar::shown(rest_of(s.reader)), grammar::shown(r.input.substr(taken)));
     }
 }
 
 TEST_P(EveryKind, RunsOnOneInputTakeTurns)
 {
     // What the first run leaves is the second run's answer, also when it lies
-    // beyond the first block of a file or the first look into a pipe.
+    // beyond the first block of a file or the first look into a pipe. Where
+    // the byte that ended the first number goes with it, the second run may
+    // answer otherwise.
     struct turns_case {
         std::string input;
         std::string first;
         std::string second;
         std::string rest;
+        std::string second_a_byte_later;
+        std::string rest_a_byte_later;
     };
+    const std::string lines(100'000, '\n');
     const std::vector<turns_case> cases = {
-        {"30\n40\n", "30", "40", "\n"},
-        {"30 40 50", "30", "40", " 50"},
-        {"\n\n1\n\n2\nthird\n", "1", "2", "\nthird\n"},
-        {"30x40\nrest\n", "30", "0", "x40\nrest\n"},
-        {std::string(100'000, ' ') + "7" + std::string(100'000, '\n') + "-8x", "7", "-8", "x"},
+        {"30\n40\n", "30", "40", "\n", "40", ""},
+        {"30 40 50", "30", "40", " 50", "40", "50"},
+        {"\n\n1\n\n2\nthird\n", "1", "2", "\nthird\n", "2", "third\n"},
+        {"30x40\nrest\n", "30", "0", "x40\nrest\n", "40", "rest\n"},
+        {std::string(100'000, ' ') + "7" + lines + "-8x", "7", "-8", "x", "-8", ""},
+        // The first look into a file does not reach its end.
+        {"30 40" + lines + "50\n", "30", "40", lines + "50\n", "40", lines.substr(1) + "50\n"},
     };
+    const bool later = GetParam().takes_the_ending_byte;
     for (const auto &c : cases) {
         SCOPED_TRACE("input \"" + grammar::shown(c.input.substr(0, 40)) + "\"");
         source s;
         GetParam().make(s);
         write_input(s, c.input);
         s.end_input();
-        child::setup run;
-        run.in = s.reader;
-        expect_dialogue(child::run(run), c.first);
-        expect_dialogue(child::run(run), c.second);
-        EXPECT_EQ(rest_of(s.reader), c.rest);
+        expect_dialogue(child::run(reading(s, GetParam())), c.first);
+        expect_dialogue(child::run(reading(s, GetParam())), later ? c.second_a_byte_later : c.second);
+        EXPECT_EQ(grammar::shown(rest_of(s.reader)), grammar::shown(later ? c.rest_a_byte_later : c.rest));
     }
 }
 
@@ -203,7 +243,7 @@ std::string test_name(const testing::TestParamInfo<input_kind> &info)
 {
     std::string name;
     for (const char *c = info.param.name; *c != '\0'; ++c) {
-        name += (*c == ' ' || *c == '-') ? '_' : *c;
+        name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
     }
     return name;
 }
@@ -212,27 +252,26 @@ INSTANTIATE_TEST_SUITE_P(Input, EveryKind, testing::ValuesIn(kinds), test_name);
 
 class EveryStream : public testing::TestWithParam<input_kind> {};
 
-TEST_P(EveryStream, WaitsForAnAnswerThatComesInPieces)
+TEST_P(EveryStream, WaitsAsleepForAnAnswerThatComesInPieces)
 {
     // Part of the answer is there at the start, the rest comes later: the
-    // run waits for it, takes the whole number and leaves its descriptor as
-    // it found it.
+    // run waits for it without using the processor, takes the whole number
+    // and leaves its descriptor as it found it.
     source s;
     GetParam().make(s);
     const int flags = fcntl(s.reader, F_GETFL);
     write_input(s, " 3");
-    child::setup run;
-    run.in = s.reader;
-    child::process p(run);
+    child::process p(reading(s, GetParam()));
     ASSERT_TRUE(p.wait_for_output(question));
     std::this_thread::sleep_for(100ms);
+    child::expect_asleep(p);
     write_input(s, "0");
     std::this_thread::sleep_for(100ms);
     write_input(s, "1\nrest");
     s.end_input();
     expect_dialogue(p.finish(), "301");
     EXPECT_EQ(fcntl(s.reader, F_GETFL), flags);
-    EXPECT_EQ(rest_of(s.reader), "\nrest");
+    EXPECT_EQ(rest_of(s.reader), GetParam().takes_the_ending_byte ? "rest" : "\nrest");
 }
 
 TEST_P(EveryStream, StoppedAndContinuedWhileWaiting)
@@ -240,9 +279,7 @@ TEST_P(EveryStream, StoppedAndContinuedWhileWaiting)
     // A job stopped and resumed during the wait (Ctrl-Z, fg) goes on waiting.
     source s;
     GetParam().make(s);
-    child::setup run;
-    run.in = s.reader;
-    child::process p(run);
+    child::process p(reading(s, GetParam()));
     ASSERT_TRUE(p.wait_for_output(question));
     std::this_thread::sleep_for(50ms);
     ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
@@ -282,35 +319,6 @@ TEST(Unread, TheNextCommandInAPipelineGetsTheRest)
     EXPECT_EQ(r.out, child::dialogue("30") + "x");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(child::describe(r.status), "exit 0");
-}
-
-TEST(Unread, PipeWithoutTeeTakesOneByteMore)
-{
-    // Where the system refuses tee(2), a pipe is read a byte at a time: the
-    // byte that ended the number goes too, and not one more.
-    struct fallback_case {
-        std::string input;
-        std::string age;
-        std::string rest;
-    };
-    const std::vector<fallback_case> cases = {
-        {"30x\nrest\n", "30", "\nrest\n"},
-        {"\n\n  -7 8", "-7", "8"},
-        {"abc", "0", "bc"},
-        {"42", "42", ""},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE("input \"" + grammar::shown(c.input) + "\"");
-        source s;
-        streams.front().make(s);
-        write_input(s, c.input);
-        s.end_input();
-        child::setup run;
-        run.in = s.reader;
-        run.refuse_tee = true;
-        expect_dialogue(child::run(run), c.age);
-        EXPECT_EQ(rest_of(s.reader), c.rest);
-    }
 }
 
 TEST(Unread, FileOffsetIsSetBeforeTheAnswerIsWritten)
@@ -447,10 +455,62 @@ TEST(Unread, OtherDevicesAreReadAByteAtATime)
     }
 }
 
-// Messages on a packet socket: sends them, runs the program once for each
-// expected answer, and gives the messages that are left.
+TEST(Unread, PseudoTerminalMasterIsReadAByteAtATime)
+{
+    // A master shows its terminal's settings, but what is written on the
+    // terminal reaches it raw, all at once: it is read a byte at a time.
+    // Once the terminal has closed and all is read, that is the end.
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    termios mode{};
+    ASSERT_EQ(tcgetattr(terminal, &mode), 0);
+    cfmakeraw(&mode);
+    ASSERT_EQ(tcsetattr(terminal, TCSANOW, &mode), 0);
+    child::write_all(terminal, "30\n40\n12");
+    child::setup s;
+    s.in = master;
+    expect_dialogue(child::run(s), "30");
+    expect_dialogue(child::run(s), "40");
+    close(terminal);
+    expect_dialogue(child::run(s), "12");
+    close(master);
+}
+
+// How a packet socket's input ends, if it does.
+enum class ending {
+    none,          // the sender stays and may send more
+    sender_closed, // the sender has closed its end
+    sender_shut,   // the sender has shut its writing side, and keeps the socket
+    reader_shut,   // the socket's reading side is shut, by another holder
+};
+
+// The messages that wait in `fd` now, empty ones included.
+std::vector<std::string> messages_left(int fd)
+{
+    std::vector<std::string> left;
+    char buffer[256];
+    for (;;) {
+        int queued = 0;
+        pollfd now{fd, POLLRDHUP, 0};
+        if (poll(&now, 1, 0) == 1 && (now.revents & POLLRDHUP) != 0 && ioctl(fd, FIONREAD, &queued) == 0 &&
+            queued == 0) {
+            return left; // shut, and nothing but empty messages, if any
+        }
+        const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0) {
+            return left;
+        }
+        left.emplace_back(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Messages on a packet socket: sends them, ends the input as `how` says,
+// runs the program once for each expected answer, and gives the messages
+// that are left.
 std::vector<std::string> answer_messages(int type, bool nonblocking, const std::vector<std::string> &messages,
-                                         const std::vector<std::string> &answers, bool shut = false)
+                                         const std::vector<std::string> &answers, ending how = ending::none,
+                                         const std::vector<child::refusal> &refuse = {})
 {
     int p[2];
     EXPECT_EQ(socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, p), 0);
@@ -463,22 +523,29 @@ std::vector<std::string> answer_messages(int type, bool nonblocking, const std::
     for (const auto &m : messages) {
         EXPECT_EQ(send(p[1], m.data(), m.size(), 0), static_cast<ssize_t>(m.size()));
     }
-    if (shut) {
+    if (how == ending::sender_closed) {
         close(p[1]);
         p[1] = -1;
+    } else if (how == ending::sender_shut) {
+        EXPECT_EQ(shutdown(p[1], SHUT_WR), 0);
+    } else if (how == ending::reader_shut) {
+        EXPECT_EQ(shutdown(p[0], SHUT_RD), 0);
     }
     for (const auto &age : answers) {
         child::setup s;
         s.in = p[0];
-        expect_dialogue(child::run(s), age);
+        s.refuse = refuse;
+        const child::result r = child::run(s);
+        if (refuse.empty()) {
+            expect_dialogue(r, age);
+        } else {
+            EXPECT_EQ(r.out, question);
+            child::expect_diagnostic(r.err, "read error", refuse.front().error);
+            EXPECT_EQ(child::describe(r.status), "exit 1");
+        }
     }
     EXPECT_EQ(fcntl(p[0], F_GETFL), flags);
-    std::vector<std::string> left;
-    char buffer[256];
-    ssize_t got = 0;
-    while ((got = recv(p[0], buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
-        left.emplace_back(buffer, static_cast<std::size_t>(got));
-    }
+    std::vector<std::string> left = messages_left(p[0]);
     close(p[0]);
     if (p[1] >= 0) {
         close(p[1]);
@@ -486,9 +553,10 @@ std::vector<std::string> answer_messages(int type, bool nonblocking, const std::
     return left;
 }
 
+using lines = std::vector<std::string>;
+
 TEST(Packets, EachMessageIsOneLine)
 {
-    using lines = std::vector<std::string>;
     struct packet_case {
         const char *name;
         lines messages;
@@ -515,15 +583,40 @@ TEST(Packets, EachMessageIsOneLine)
     }
 }
 
-TEST(Packets, EndOfSequencedPackets)
+TEST(Packets, TheEndOfInput)
 {
-    // The sender has gone: what it sent is answered, then the end gives 0.
-    using lines = std::vector<std::string>;
-    EXPECT_EQ(answer_messages(SOCK_SEQPACKET, false, {"", "12\n"}, {"12", "0", "0"}, true), lines{});
-    EXPECT_EQ(answer_messages(SOCK_SEQPACKET, true, {}, {"0"}, true), lines{});
+    // What was sent before the end is answered, empty messages in front of
+    // it included; then the end gives 0, at once.
+    struct end_case {
+        const char *name;
+        int type;
+        ending how;
+        lines messages;
+        lines answers;
+    };
+    const end_case cases[] = {
+        {"sender closed", SOCK_SEQPACKET, ending::sender_closed, {"", "12\n"}, {"12", "0", "0"}},
+        {"sender closed, nothing sent", SOCK_SEQPACKET, ending::sender_closed, {}, {"0"}},
+        {"sender closed, empty messages first",
+         SOCK_SEQPACKET,
+         ending::sender_closed,
+         {"", "", "5\n"},
+         {"5", "0"}},
+        {"sender shut, socket kept", SOCK_SEQPACKET, ending::sender_shut, {"7\n"}, {"7", "0"}},
+        {"reading side shut", SOCK_SEQPACKET, ending::reader_shut, {"", "", "5\n"}, {"5", "0"}},
+        {"reading side shut", SOCK_DGRAM, ending::reader_shut, {"", "", "5\n"}, {"5", "0"}},
+        {"reading side shut, nothing sent", SOCK_DGRAM, ending::reader_shut, {}, {"0"}},
+    };
+    for (const auto &c : cases) {
+        for (const bool nonblocking : {false, true}) {
+            SCOPED_TRACE(std::string(c.type == SOCK_DGRAM ? "datagrams, " : "sequenced packets, ") + c.name +
+                         (nonblocking ? ", non-blocking" : ""));
+            EXPECT_EQ(answer_messages(c.type, nonblocking, c.messages, c.answers, c.how), lines{});
+        }
+    }
 }
 
-TEST(Packets, WaitsForTheFirstMessage)
+TEST(Packets, WaitsAsleepForTheFirstMessage)
 {
     for (const int type : {SOCK_SEQPACKET, SOCK_DGRAM}) {
         SCOPED_TRACE(type == SOCK_DGRAM ? "datagrams" : "sequenced packets");
@@ -535,6 +628,7 @@ TEST(Packets, WaitsForTheFirstMessage)
         child::process run(s);
         ASSERT_TRUE(run.wait_for_output(question));
         std::this_thread::sleep_for(100ms);
+        child::expect_asleep(run);
         ASSERT_EQ(send(p[1], "", 0, 0), 0);
         std::this_thread::sleep_for(50ms);
         ASSERT_EQ(send(p[1], "30\n", 3, 0), 3);
@@ -570,7 +664,7 @@ TEST(Output, NonBlockingOutputThatIsFullIsWaitedOn)
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(fcntl(p[1], F_GETFL), flags);
     close(p[1]);
-    const std::string out = rest_of(p[0]);
+    const std::string out = child::read_to_end(p[0]);
     close(p[0]);
     const child::result r = run.finish();
     close(s.in);
@@ -579,35 +673,7 @@ TEST(Output, NonBlockingOutputThatIsFullIsWaitedOn)
     EXPECT_EQ(child::describe(r.status), "exit 0");
 }
 
-// The diagnostics the program may give for `error`: with the reason in the
-// words of the C library it was built with, glibc's or musl's.
-std::vector<std::string> diagnostics(const char *what, int error)
-{
-    struct musl_reason {
-        int error;
-        const char *text;
-    };
-    // Where musl words it otherwise than glibc, the host's library.
-    const musl_reason musl[] = {{EIO, "I/O error"}, {ENOTCONN, "Socket not connected"}};
-    const auto line = [what](const char *reason) {
-        return std::string("userinput: ") + what + ": " + reason + "\n";
-    };
-    std::vector<std::string> lines = {line(std::strerror(error))};
-    for (const auto &m : musl) {
-        if (m.error == error) {
-            lines.push_back(line(m.text));
-        }
-    }
-    return lines;
-}
-
-// Checks that `err` is one of the diagnostics for `error`.
-void expect_diagnostic(const std::string &err, const char *what, int error)
-{
-    const std::vector<std::string> lines = diagnostics(what, error);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), err), lines.end())
-        << "standard error: " << err << "expected: " << lines.front();
-}
+using child::expect_diagnostic;
 
 TEST(Failures, QuestionThatCannotBeWrittenEndsTheRunUnanswered)
 {
@@ -682,19 +748,33 @@ TEST(Failures, ReadErrorGivesNoAnswer)
     ASSERT_NE(unconnected, -1);
     struct read_case {
         const char *name;
-        int in;
+        child::setup run;
         int error;
     };
+    const auto on = [](int in) {
+        child::setup s;
+        s.in = in;
+        return s;
+    };
+    // A terminal out of line mode that gives nothing until a key comes (MIN
+    // 0), whose settings cannot be read: not to be taken for another device,
+    // where an empty read would be the end.
+    child::setup unreadable = on(child::terminal);
+    unreadable.terminal_mode = [](termios &t) {
+        t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+    };
+    unreadable.refuse = {{child::call::tcgetattr, EIO}};
     const read_case cases[] = {
-        {"closed standard input", child::closed, EBADF},
-        {"a directory", directory, EISDIR},
-        {"a socket with no peer", unconnected, EINVAL},
+        {"closed standard input", on(child::closed), EBADF},
+        {"a directory", on(directory), EISDIR},
+        {"a socket with no peer", on(unconnected), EINVAL},
+        {"a terminal whose settings cannot be read", unreadable, EIO},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        child::setup s;
-        s.in = c.in;
-        const child::result r = child::run(s);
+        const child::result r = child::run(c.run);
         EXPECT_FALSE(r.hung);
         EXPECT_EQ(r.out, question);
         expect_diagnostic(r.err, "read error", c.error);
@@ -702,6 +782,15 @@ TEST(Failures, ReadErrorGivesNoAnswer)
     }
     close(directory);
     close(unconnected);
+}
+
+TEST(Failures, PacketQueueThatCannotBeMeasured)
+{
+    // An empty message, then the sender has closed: whether more waits
+    // cannot be learnt, so nothing is taken for the end of input.
+    EXPECT_EQ(answer_messages(SOCK_SEQPACKET, false, {"", "42"}, {"error"}, ending::sender_closed,
+                              {{child::call::fionread, EIO}}),
+              (lines{"", "42"}));
 }
 
 } // namespace
