@@ -1,7 +1,8 @@
-# Packages of what is installed: `cpack -G DEB` makes the Debian package,
-# `cpack -G TGZ` (from the static build) the release archive, and the `dist`
-# target the source archive. All three are the same bytes from the same
-# commit, wherever and whenever they are made.
+# Packages of what is installed: `cpack` in a configured and built tree makes
+# the Debian package; the `dist` target the source archive (`archives`, in
+# cmake/archives.cmake, the release archives). Each is the same bytes from
+# the same sources, wherever, whenever and by whomever it is made.
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME userinput)
 set(CPACK_PACKAGE_VENDOR "userinput maintainers")
 set(CPACK_PACKAGE_CONTACT "${USERINPUT_MAINTAINER}")
@@ -17,14 +18,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# The release archive, userinput-1.0.0-linux-x86_64.tar.gz, holds one folder
-# of that name with bin/ and share/ in it, so that
-# `tar -C /usr/local --strip-components=1 -xzf` installs it.
-if(NOT userinput_processor)
-    set(userinput_processor ${CMAKE_SYSTEM_PROCESSOR})
-endif()
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${userinput_processor})
-
 # What the staging tree needs before it is packed (see the scripts), and the
 # time stamp of every file packed.
 if(NOT userinput_strip)
@@ -32,18 +25,32 @@ if(NOT userinput_strip)
 endif()
 set(CPACK_USERINPUT_STRIP ${userinput_strip})
 set(CPACK_USERINPUT_EPOCH ${USERINPUT_EPOCH})
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_stage.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/stage.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_modes.cmake)
+# The folders that staging makes are 0755 whatever the umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_generator.cmake)
 
-# No source package from CPack, which would pack whatever lies in the tree:
-# the `dist` target packs exactly the committed files instead.
+# No source package from CPack, which would pack whatever lies in the tree,
+# build folders and .git included: without its configuration file there is
+# no package_source target. The `dist` target packs exactly the committed
+# files instead.
 set(CPACK_SOURCE_GENERATOR "")
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackSourceConfig.unused)
 include(CPack)
+file(REMOVE ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)
 
 find_package(Git QUIET)
-add_custom_target(dist
-    COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar.gz
-        --prefix=${PROJECT_NAME}-${PROJECT_VERSION}/
-        -o ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz HEAD
-    COMMENT "Packing the committed sources into ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
-    VERBATIM)
+if(GIT_EXECUTABLE)
+    add_custom_target(dist
+        COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar.gz
+            --prefix=${PROJECT_NAME}-${PROJECT_VERSION}/
+            -o ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz HEAD
+        COMMENT "Packing the committed sources into ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
+        VERBATIM)
+else()
+    add_custom_target(dist
+        COMMAND ${CMAKE_COMMAND} -E echo "dist packs the committed sources with git, which is not installed (Debian: apt-get install git)"
+        COMMAND ${CMAKE_COMMAND} -E false
+        VERBATIM)
+endif()

@@ -141,6 +141,18 @@ std::string setting(const char *name)
     return "";
 }
 
+bool on_path(const std::string &command)
+{
+    const char *path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (access(((dir.empty() ? "." : dir) + "/" + command).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool may_skip()
 {
     return setting("USERINPUT_NO_SKIPS").empty();

@@ -192,6 +192,9 @@ void write_all(int fd, const std::string &data);
 
 std::string describe(int status);
 
+// Whether `command` is a program on PATH.
+bool on_path(const std::string &command);
+
 // Whether a test that lacks a tool or a privilege may skip (false under
 // USERINPUT_NO_SKIPS, where it must fail instead).
 bool may_skip();
@@ -204,9 +207,8 @@ bool may_skip();
     do {                                                                                                     \
         if (child::may_skip()) {                                                                             \
             GTEST_SKIP() << (why);                                                                           \
-        } else {                                                                                             \
-            FAIL() << (why);                                                                                 \
         }                                                                                                    \
+        FAIL() << (why);                                                                                     \
     } while (false)
 
 #endif

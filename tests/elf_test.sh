@@ -6,12 +6,14 @@
 #   dynamic     a position independent executable, its relocations read-only
 #               (RELRO) and bound at start (BIND_NOW);
 #   static-pie  position independent, with no loader and no shared library,
-#               RELRO and BIND_NOW;
-#   static      no loader and no shared library, RELRO.
+#               RELRO and BIND_NOW, and file(1) calls it static-pie linked
+#               (a position independent program that still needs a loader
+#               would not be).
 # With FORTIFIED "yes", its formatted output goes through the checked variant.
 set -u
 program=$1 class=$2 data=$3 machine=$4 linking=$5 fortified=$6
-command -v readelf >/dev/null 2>&1 || { echo "readelf is not installed"; exit 77; }
+command -v readelf >/dev/null 2>&1 || { echo "readelf is not installed (Debian: binutils)"; exit 77; }
+command -v file >/dev/null 2>&1 || { echo "file is not installed (Debian: file)"; exit 77; }
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 readelf -hW "$program" >"$dir/header" || exit 1
@@ -56,8 +58,9 @@ dynamic) pie ;;
 static-pie)
     pie
     alone
+    # shellcheck disable=SC2016 # the inner shell's own argument
+    check "static-pie linked, as file(1) says" sh -c 'file -b "$1" | grep -q "static-pie linked"' - "$program"
     ;;
-static) alone ;;
 *)
     echo "unknown linking: $linking"
     exit 2

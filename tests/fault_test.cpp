@@ -228,12 +228,6 @@ struct outcome {
     std::string left;
 };
 
-bool strace_missing()
-{
-    static const bool missing = std::system("strace -V >/dev/null 2>&1") != 0;
-    return missing;
-}
-
 // Runs the program on a fresh input of `kind` under strace with `options`.
 outcome run_traced(const fault_kind &kind, const std::vector<std::string> &options)
 {
@@ -291,13 +285,11 @@ std::string injection(const traced_call &c, const char *error)
 // Whether `err` is the program's diagnostic for `error`.
 bool diagnosed(const std::string &err, int error)
 {
-    for (const char *what : {"read error", "write error"}) {
+    const char *const whats[] = {"read error", "write error"};
+    return std::ranges::any_of(whats, [&](const char *what) {
         const std::vector<std::string> lines = child::diagnostics(what, error);
-        if (std::find(lines.begin(), lines.end(), err) != lines.end()) {
-            return true;
-        }
-    }
-    return false;
+        return std::ranges::find(lines, err) != lines.end();
+    });
 }
 
 // Checks one run with `error` injected into the call `c` against the rule.
@@ -309,13 +301,11 @@ void expect_rule(const fault_kind &kind, const traced_call &c, int error, const 
     if (child::describe(r.status) == "exit 0") {
         EXPECT_EQ(r.out, answered);
         EXPECT_EQ(r.err, "");
-        bool falls_back = false;
-        for (const auto &[call, refusals] : kind.fallbacks) {
-            falls_back =
-                falls_back ||
-                (c.line.rfind(call, 0) == 0 &&
-                 (refusals.empty() || std::find(refusals.begin(), refusals.end(), error) != refusals.end()));
-        }
+        const bool falls_back = std::ranges::any_of(kind.fallbacks, [&](const auto &fallback) {
+            const auto &[call, refusals] = fallback;
+            return c.line.rfind(call, 0) == 0 &&
+                   (refusals.empty() || std::ranges::find(refusals, error) != refusals.end());
+        });
         if (falls_back && o.left == kind.fallback_rest) {
             return;
         }
@@ -343,7 +333,7 @@ class Traced : public testing::Test {
         if (!child::setting("USERINPUT_EMULATOR").empty() || !child::setting("USERINPUT_WRAPPER").empty()) {
             SKIP_OR_FAIL("strace would see the emulator's or the checker's calls, not the program's");
         }
-        if (strace_missing()) {
+        if (!child::on_path("strace")) {
             SKIP_OR_FAIL("strace is not installed (Debian: strace)");
         }
     }

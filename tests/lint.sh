@@ -32,7 +32,7 @@ cppcheck)
     ;;
 shellcheck)
     need shellcheck
-    exec shellcheck tests/*.sh bench/*.sh .ci/run
+    exec shellcheck -x tests/*.sh bench/*.sh .ci/run
     ;;
 *)
     echo "unknown check: $check"
