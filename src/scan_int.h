@@ -18,8 +18,8 @@ struct int_scan {
     };
     stage_t stage = space;
     bool negative = false;
-    bool number = false;    // at least one digit was taken
-    unsigned magnitude = 0; // saturated at the magnitude of the limit
+    bool has_digits = false; // at least one digit was taken
+    unsigned magnitude = 0;  // saturated at the magnitude of the limit
 };
 
 // Takes from `bytes` what belongs to the number: white space (blank, \t,
@@ -62,7 +62,7 @@ inline size_t scan_int(int_scan &scan, const char *bytes, size_t size)
             return i;
         }
         scan.stage = int_scan::digits;
-        scan.number = true;
+        scan.has_digits = true;
     }
     if (scan.stage == int_scan::digits) {
         // The magnitude of INT_MIN does not fit an int; unsigned holds both.

@@ -65,7 +65,7 @@ bool wait_for(int fd, short events, int ms)
 }
 
 // What poll says of `fd` at once, as its revents; -1 when it cannot say.
-int state_of(int fd, short events)
+int poll_now(int fd, short events)
 {
     pollfd now{fd, events, 0};
     while (poll(&now, 1, 0) < 0) {
@@ -188,9 +188,9 @@ bool identify(input &in)
 // A terminal gives EIO, or out of line mode an empty read, once its other
 // side has hung up; what was typed by then has already been read. Gives 0
 // for the end, or -1 with `error` as errno when it is no hang-up.
-ssize_t hang_up_or(int error)
+ssize_t end_if_hung_up(int error)
 {
-    const int now = state_of(STDIN_FILENO, POLLIN);
+    const int now = poll_now(STDIN_FILENO, POLLIN);
     if (now >= 0 && (now & POLLHUP) != 0) {
         return 0;
     }
@@ -232,12 +232,12 @@ ssize_t read_terminal(const input &in)
 {
     const ssize_t got = read(STDIN_FILENO, buffer, in.kind == input_kind::lines ? sizeof buffer : 1);
     if (got < 0 && errno == EIO) {
-        return hang_up_or(EIO);
+        return end_if_hung_up(EIO);
     }
     if (got == 0 && in.kind == input_kind::keys) {
         // Out of line mode an empty read is no key yet (MIN 0), unless the
         // terminal has hung up.
-        return hang_up_or(EAGAIN);
+        return end_if_hung_up(EAGAIN);
     }
     return got;
 }
@@ -261,7 +261,7 @@ ssize_t receive_message(input &in)
     const ssize_t size = recv(STDIN_FILENO, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
     if (size < 0 && errno == EAGAIN && in.type != SOCK_SEQPACKET) {
         // Nothing queued: a datagram socket shut for reading says so.
-        const int now = state_of(STDIN_FILENO, POLLRDHUP);
+        const int now = poll_now(STDIN_FILENO, POLLRDHUP);
         if (now < 0 || (now & POLLRDHUP) != 0) {
             return now < 0 ? -1 : 0;
         }
@@ -277,7 +277,7 @@ ssize_t receive_message(input &in)
         if (ioctl(STDIN_FILENO, FIONREAD, &queued) != 0) {
             return -1;
         }
-        const int now = queued == 0 ? state_of(STDIN_FILENO, POLLRDHUP) : 0;
+        const int now = queued == 0 ? poll_now(STDIN_FILENO, POLLRDHUP) : 0;
         if (now < 0 || (now & POLLRDHUP) != 0) {
             return now < 0 ? -1 : 0;
         }
@@ -306,7 +306,7 @@ ssize_t read_byte(const input &in)
 {
     const ssize_t got = read(STDIN_FILENO, buffer, 1);
     if (got < 0 && errno == EIO && in.master) {
-        const int now = state_of(STDIN_FILENO, POLLIN);
+        const int now = poll_now(STDIN_FILENO, POLLIN);
         if (now >= 0 && (now & (POLLHUP | POLLIN)) == POLLHUP) {
             return 0;
         }

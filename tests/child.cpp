@@ -1,6 +1,7 @@
 #include "child.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +141,15 @@ std::string setting(const char *name)
         }
     }
     return "";
+}
+
+std::string identifier(const std::string &words)
+{
+    std::string name;
+    for (const char c : words) {
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    return name;
 }
 
 bool on_path(const std::string &command)
@@ -569,6 +580,41 @@ int file_of(char filler, std::size_t count, const std::string &tail)
     }
     write_all(fd, tail);
     return rewound(fd);
+}
+
+source::~source()
+{
+    end_input();
+    if (reader >= 0) {
+        close(reader);
+    }
+}
+
+void source::end_input()
+{
+    if (writer >= 0) {
+        close(writer);
+        writer = -1;
+    }
+}
+
+std::vector<std::string> messages_left(int fd)
+{
+    std::vector<std::string> left;
+    char buffer[256];
+    for (;;) {
+        int queued = 0;
+        pollfd now{fd, POLLRDHUP, 0};
+        if (poll(&now, 1, 0) == 1 && (now.revents & POLLRDHUP) != 0 && ioctl(fd, FIONREAD, &queued) == 0 &&
+            queued == 0) {
+            return left; // shut, and nothing but empty messages, if any
+        }
+        const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0) {
+            return left;
+        }
+        left.emplace_back(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 std::string rest_of(int fd)

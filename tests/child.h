@@ -172,6 +172,25 @@ std::vector<std::string> diagnostics(const char *what, int error);
 // Checks that `err` is one of the diagnostics for `error`.
 void expect_diagnostic(const std::string &err, const char *what, int error);
 
+// A way of giving the program its input: the descriptor it reads, and the
+// test's own end for more input (-1 where there is none). Both are closed
+// when it goes.
+struct source {
+    int reader = -1;
+    int writer = -1;
+
+    source() = default;
+    source(const source &) = delete;
+    source &operator=(const source &) = delete;
+    ~source();
+
+    // No more input will come: the reader sees the end after what is there.
+    void end_input();
+};
+
+// The messages that wait in the packet socket `fd` now, empty ones included.
+std::vector<std::string> messages_left(int fd);
+
 // Makes a file holding `content` and returns a descriptor open on it for
 // reading at offset 0; the file itself is already unlinked.
 int file_with(const std::string &content);
@@ -191,6 +210,13 @@ std::string read_to_end(int fd);
 void write_all(int fd, const std::string &data);
 
 std::string describe(int status);
+
+// `words` as a test's name: every character but letters and digits an
+// underscore.
+std::string identifier(const std::string &words);
+
+// Names the tests of a parameterized suite after their rows' `name`.
+inline const auto row_name = [](const auto &info) { return identifier(info.param.name); };
 
 // Whether `command` is a program on PATH.
 bool on_path(const std::string &command);

@@ -60,39 +60,14 @@ bool may_block(const std::string &call)
 }
 
 // One kind of input, made afresh for every run, with the answer 42 in it.
-struct input {
-    int reader = -1;
-    int writer = -1;
-    input() = default;
-    input(const input &) = delete;
-    input &operator=(const input &) = delete;
-    ~input()
-    {
-        for (const int fd : {reader, writer}) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-    }
-};
+using input = child::source;
 
 // What a sequence of messages leaves, as one string.
-std::string messages_left(int fd)
+std::string messages_left(const input &in, const child::process & /*run*/)
 {
     std::string left;
-    char buffer[256];
-    for (int i = 0; i < 100; ++i) {
-        int queued = 0;
-        pollfd now{fd, POLLRDHUP, 0};
-        if (poll(&now, 1, 0) == 1 && (now.revents & POLLRDHUP) != 0 && ioctl(fd, FIONREAD, &queued) == 0 &&
-            queued == 0) {
-            break;
-        }
-        const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got < 0) {
-            break;
-        }
-        left.append(buffer, static_cast<std::size_t>(got));
+    for (const auto &m : child::messages_left(in.reader)) {
+        left += m;
     }
     return left;
 }
@@ -123,6 +98,18 @@ std::string left_in_reader(const input &in, const child::process & /*run*/)
     return child::rest_of(in.reader);
 }
 
+// A pipe or a stream socket that `connect` makes, holding the answer, its
+// writer gone.
+void stream(input &in, child::setup &s, int (*connect)(int p[2]))
+{
+    int p[2];
+    ASSERT_EQ(connect(p), 0);
+    in.reader = p[0];
+    child::write_all(p[1], answer_input);
+    close(p[1]);
+    s.in = in.reader;
+}
+
 void packets(input &in, child::setup &s, int type)
 {
     int p[2];
@@ -133,6 +120,18 @@ void packets(input &in, child::setup &s, int type)
     }
     close(p[1]);
     s.in = in.reader;
+}
+
+// Two messages on a packet socket of `type`: the answer's, then another.
+fault_kind packet_kind(const char *name, int type)
+{
+    return {name,
+            [type](input &in, child::setup &s) { packets(in, s, type); },
+            messages_left,
+            answer_input + "next\n",
+            "next\n",
+            "",
+            {}};
 }
 
 void on_terminal(child::setup &s, const std::function<void(termios &)> &mode, const std::string &keys)
@@ -154,14 +153,7 @@ const std::vector<fault_kind> kinds = {
      "",
      {}},
     {"pipe",
-     [](input &in, child::setup &s) {
-         int p[2];
-         ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-         in.reader = p[0];
-         child::write_all(p[1], answer_input);
-         close(p[1]);
-         s.in = in.reader;
-     },
+     [](input &in, child::setup &s) { stream(in, s, [](int p[2]) { return pipe2(p, O_CLOEXEC); }); },
      left_in_reader,
      answer_input,
      "x rest\n",
@@ -170,32 +162,15 @@ const std::vector<fault_kind> kinds = {
      {{"pipe2(", {}}, {"tee(", {ENOSYS, EINVAL, EPERM}}}},
     {"stream socket",
      [](input &in, child::setup &s) {
-         int p[2];
-         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p), 0);
-         in.reader = p[0];
-         child::write_all(p[1], answer_input);
-         close(p[1]);
-         s.in = in.reader;
+         stream(in, s, [](int p[2]) { return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p); });
      },
      left_in_reader,
      answer_input,
      "x rest\n",
      "",
      {}},
-    {"sequenced packets",
-     [](input &in, child::setup &s) { packets(in, s, SOCK_SEQPACKET); },
-     [](const input &in, const child::process &) { return messages_left(in.reader); },
-     answer_input + "next\n",
-     "next\n",
-     "",
-     {}},
-    {"datagrams",
-     [](input &in, child::setup &s) { packets(in, s, SOCK_DGRAM); },
-     [](const input &in, const child::process &) { return messages_left(in.reader); },
-     answer_input + "next\n",
-     "next\n",
-     "",
-     {}},
+    packet_kind("sequenced packets", SOCK_SEQPACKET),
+    packet_kind("datagrams", SOCK_DGRAM),
     // Not taken for a terminal, it is read a byte at a time.
     {"terminal in line mode",
      [](input &, child::setup &s) { on_terminal(s, nullptr, "  42x rest\rnext\r"); },
@@ -384,16 +359,7 @@ TEST_P(EveryCall, FailsRightOrAnswersRightWhileWaiting)
     fail_each(calls, base);
 }
 
-std::string kind_name(const testing::TestParamInfo<fault_kind> &info)
-{
-    std::string name;
-    for (const char *c = info.param.name; *c != '\0'; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Injected, EveryCall, testing::ValuesIn(kinds), kind_name);
+INSTANTIATE_TEST_SUITE_P(Injected, EveryCall, testing::ValuesIn(kinds), child::row_name);
 
 using Output = Traced;
 
@@ -414,7 +380,8 @@ TEST_F(Output, FailuresThatOnlyTheSystemCanMake)
         {"the answer takes nothing", "write(1, \"You", "retval=0", ENOSPC, question},
         {"the close reports a failure", "close(1)", "error=EIO", EIO, child::dialogue("42")},
     };
-    const fault_kind &file = kinds.front();
+    const fault_kind &file =
+        *std::ranges::find_if(kinds, [](const fault_kind &k) { return std::string(k.name) == "file"; });
     const std::vector<traced_call> calls = calls_of(file);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,7 @@ using namespace std::string_literals;
 
 struct row {
     std::string input;
-    bool number;       // a digit was read
+    bool has_digits;   // a digit was read
     int value;         // the answer: the number, or 0 when there is none
     std::size_t taken; // bytes of the input that are the answer's; the rest is left
 };

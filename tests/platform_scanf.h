@@ -30,7 +30,7 @@ inline long platform_consumed(const std::string &bytes)
 // they lie beyond, and the bytes taken are strtoll's.
 struct platform_answer {
     bool defined;
-    bool number;
+    bool has_digits;
     int value;
     long taken;
 };

@@ -38,34 +38,7 @@ using child::rest_of;
 
 using child::question;
 
-// A way of giving the program its input: the descriptor it reads, and the
-// test's own end for more input (-1 where there is none).
-struct source {
-    int reader = -1;
-    int writer = -1;
-
-    source() = default;
-    source(int r, int w) : reader(r), writer(w) {}
-    source(const source &) = delete;
-    source &operator=(const source &) = delete;
-    ~source()
-    {
-        for (const int fd : {reader, writer}) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-    }
-
-    // No more input will come: the reader sees the end after what is there.
-    void end_input()
-    {
-        if (writer >= 0) {
-            close(writer);
-            writer = -1;
-        }
-    }
-};
+using child::source;
 
 void set_nonblocking(int fd)
 {
@@ -100,15 +73,20 @@ void socket_source(source &s)
     s.writer = p[1];
 }
 
+// The same source, set to non-blocking.
+std::function<void(source &)> without_blocking(void (*make)(source &))
+{
+    return [make](source &s) {
+        make(s);
+        set_nonblocking(s.reader);
+    };
+}
+
 // The kinds of input that a reader may have to wait on, and whose next reader
 // gets exactly what the answer left.
 const std::vector<input_kind> streams = {
     {"pipe", pipe_source},
-    {"non-blocking pipe",
-     [](source &s) {
-         pipe_source(s);
-         set_nonblocking(s.reader);
-     }},
+    {"non-blocking pipe", without_blocking(pipe_source)},
     {"FIFO",
      [](source &s) {
          char dir[] = "/tmp/userinput-fifo-XXXXXX";
@@ -127,11 +105,7 @@ const std::vector<input_kind> streams = {
     // Where the system refuses tee(2), as a strict seccomp policy may.
     {"pipe, tee refused", pipe_source, true, {{child::call::tee, ENOSYS}}},
     {"stream socket", socket_source},
-    {"non-blocking stream socket",
-     [](source &s) {
-         socket_source(s);
-         set_nonblocking(s.reader);
-     }},
+    {"non-blocking stream socket", without_blocking(socket_source)},
     // A receive timeout makes a wait that a stop and continue interrupts.
     {"stream socket with a receive timeout",
      [](source &s) {
@@ -239,16 +213,7 @@ TEST_P(EveryKind, RunsOnOneInputTakeTurns)
     }
 }
 
-std::string test_name(const testing::TestParamInfo<input_kind> &info)
-{
-    std::string name;
-    for (const char *c = info.param.name; *c != '\0'; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Input, EveryKind, testing::ValuesIn(kinds), test_name);
+INSTANTIATE_TEST_SUITE_P(Input, EveryKind, testing::ValuesIn(kinds), child::row_name);
 
 class EveryStream : public testing::TestWithParam<input_kind> {};
 
@@ -291,7 +256,7 @@ TEST_P(EveryStream, StoppedAndContinuedWhileWaiting)
     expect_dialogue(p.finish(), "30");
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, EveryStream, testing::ValuesIn(streams), test_name);
+INSTANTIATE_TEST_SUITE_P(Input, EveryStream, testing::ValuesIn(streams), child::row_name);
 
 TEST(Answers, ArgumentsChangeNothing)
 {
@@ -485,26 +450,6 @@ enum class ending {
     reader_shut,   // the socket's reading side is shut, by another holder
 };
 
-// The messages that wait in `fd` now, empty ones included.
-std::vector<std::string> messages_left(int fd)
-{
-    std::vector<std::string> left;
-    char buffer[256];
-    for (;;) {
-        int queued = 0;
-        pollfd now{fd, POLLRDHUP, 0};
-        if (poll(&now, 1, 0) == 1 && (now.revents & POLLRDHUP) != 0 && ioctl(fd, FIONREAD, &queued) == 0 &&
-            queued == 0) {
-            return left; // shut, and nothing but empty messages, if any
-        }
-        const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got < 0) {
-            return left;
-        }
-        left.emplace_back(buffer, static_cast<std::size_t>(got));
-    }
-}
-
 // Messages on a packet socket: sends them, ends the input as `how` says,
 // runs the program once for each expected answer, and gives the messages
 // that are left.
@@ -545,7 +490,7 @@ std::vector<std::string> answer_messages(int type, bool nonblocking, const std::
         }
     }
     EXPECT_EQ(fcntl(p[0], F_GETFL), flags);
-    std::vector<std::string> left = messages_left(p[0]);
+    std::vector<std::string> left = child::messages_left(p[0]);
     close(p[0]);
     if (p[1] >= 0) {
         close(p[1]);

@@ -14,43 +14,11 @@
 #include "grammar.h"
 #include "platform_scanf.h"
 #include "scan_int.h"
+#include "scan_pieces.h"
 
 namespace {
 
-struct outcome {
-    bool ended;
-    bool number;
-    int value;
-    std::size_t taken;
-
-    bool operator==(const outcome &) const = default;
-};
-
-// Scans `input` cut at the ascending positions `cuts`, then ends the input,
-// as a reader of that input would. Checks on the way that the scanner takes
-// nothing once it has ended and takes a whole piece until then.
-outcome scan_pieces(const std::string &input, const std::vector<std::size_t> &cuts)
-{
-    int_scan scan{};
-    std::size_t taken = 0;
-    std::size_t from = 0;
-    bool ended = false;
-    for (std::size_t i = 0; i <= cuts.size(); ++i) {
-        const std::size_t to = i < cuts.size() ? cuts[i] : input.size();
-        const std::size_t took = scan_int(scan, input.data() + from, to - from);
-        if (ended) {
-            EXPECT_EQ(took, 0U) << "took more after the end";
-        } else if (took < to - from) {
-            EXPECT_EQ(scan.stage, int_scan::ended) << "left bytes without ending";
-        }
-        ended = scan.stage == int_scan::ended;
-        taken += took;
-        from = to;
-    }
-    const bool ended_early = ended;
-    scan_end(scan);
-    return {ended_early, scan.number, scan_value(scan), taken};
-}
+using outcome = pieces_outcome;
 
 outcome scan_whole(const std::string &input)
 {
@@ -62,7 +30,8 @@ TEST(ScanInt, GrammarTable)
     for (const auto &r : grammar::rows) {
         SCOPED_TRACE("input \"" + grammar::shown(r.input) + "\"");
         const outcome o = scan_whole(r.input);
-        EXPECT_EQ(o.number, r.number);
+        EXPECT_EQ(o.broken, nullptr) << o.broken;
+        EXPECT_EQ(o.has_digits, r.has_digits);
         EXPECT_EQ(o.value, r.value);
         EXPECT_EQ(o.taken, r.taken);
         // The scan ends on its own exactly when a byte is left over.
@@ -77,7 +46,7 @@ TEST(ScanInt, GrammarTableAgreesWithThePlatform)
     for (const auto &r : grammar::rows) {
         SCOPED_TRACE("input \"" + grammar::shown(r.input) + "\"");
         const platform_answer p = platform_scan(r.input);
-        EXPECT_EQ(r.number, p.number);
+        EXPECT_EQ(r.has_digits, p.has_digits);
         EXPECT_EQ(r.value, p.value);
         EXPECT_EQ(static_cast<long>(r.taken), p.taken);
     }
@@ -126,7 +95,8 @@ TEST(ScanInt, LongInputsInConstantMemory)
             cuts.push_back(at);
         }
         for (const auto &o : {scan_whole(c.input), scan_pieces(c.input, cuts)}) {
-            EXPECT_TRUE(o.number);
+            EXPECT_TRUE(o.has_digits);
+            EXPECT_EQ(o.broken, nullptr) << o.broken;
             EXPECT_EQ(o.value, c.value);
             EXPECT_EQ(o.taken, c.taken);
         }
@@ -168,10 +138,11 @@ TEST(ScanInt, AgreesWithThePlatformScanf)
         }
         const outcome o = scan_pieces(input, cuts);
         SCOPED_TRACE("input: \"" + grammar::shown(input) + "\"");
-        ASSERT_EQ(o.number, p.number);
+        ASSERT_EQ(o.broken, nullptr) << o.broken;
+        ASSERT_EQ(o.has_digits, p.has_digits);
         ASSERT_EQ(o.value, p.value);
         ASSERT_EQ(static_cast<long>(o.taken), p.taken);
-        ++(p.number ? numbers : failures);
+        ++(p.has_digits ? numbers : failures);
     }
     // The generator must reach both outcomes often, or this proves little.
     EXPECT_GT(numbers, 50'000);

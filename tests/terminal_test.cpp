@@ -23,7 +23,7 @@ using child::question;
 
 // A short while for the program to act on keys it has been given, longer
 // under an emulator or a checker.
-void let_it_act()
+void short_pause()
 {
     std::this_thread::sleep_for(child::patience(1) / 10);
 }
@@ -55,10 +55,10 @@ TEST(Terminal, DialoguesOnTheScreen)
         child::process p(s);
         ASSERT_TRUE(p.wait_for_screen(question));
         // Asked, and now waiting: nothing typed yet.
-        let_it_act();
+        short_pause();
         EXPECT_TRUE(p.running());
         p.type(c.waiting_keys);
-        let_it_act();
+        short_pause();
         EXPECT_TRUE(p.running());
         p.type(c.final_keys);
         const child::result r = p.finish();
@@ -76,7 +76,7 @@ TEST(Terminal, QuestionReachesAPipeBeforeTheWait)
     s.in = child::terminal;
     child::process p(s);
     ASSERT_TRUE(p.wait_for_output(question));
-    let_it_act();
+    short_pause();
     EXPECT_TRUE(p.running());
     p.type("5\r");
     child::expect_dialogue(p.finish(), "5");
@@ -132,15 +132,6 @@ const std::vector<setting> settings = [] {
     return all;
 }();
 
-std::string setting_name(const testing::TestParamInfo<setting> &info)
-{
-    std::string name;
-    for (const char c : info.param.name) {
-        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-    }
-    return name;
-}
-
 class EverySetting : public testing::TestWithParam<setting> {
   protected:
     static child::setup on_terminal()
@@ -194,11 +185,11 @@ TEST_P(EverySetting, WaitsForTheAnswerAsleep)
     // and waiting costs next to no processor time.
     child::process p(on_terminal());
     ASSERT_TRUE(p.wait_for_screen(question));
-    let_it_act();
+    short_pause();
     child::expect_asleep(p);
     EXPECT_TRUE(p.running());
     p.type("7");
-    let_it_act();
+    short_pause();
     EXPECT_TRUE(p.running());
     p.type("\r");
     const child::result r = p.finish();
@@ -229,6 +220,6 @@ TEST_P(EverySetting, HangUpEndsTheInput)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminal, EverySetting, testing::ValuesIn(settings), setting_name);
+INSTANTIATE_TEST_SUITE_P(Terminal, EverySetting, testing::ValuesIn(settings), child::row_name);
 
 } // namespace
