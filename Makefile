@@ -31,5 +31,4 @@ bench:
 	cmake --build --preset static --target userinput
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
-	bench/run.sh build/release/userinput build/static/userinput build/bench/bench/baseline \
-		build/bench/bench/runs build/bench/peak_rss build/bench/bench/scan_int_bench build/bench/bench/floor
+	bench/run.sh build/release build/static build/bench

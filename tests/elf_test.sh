@@ -12,14 +12,16 @@
 # With FORTIFIED "yes", its formatted output goes through the checked variant.
 set -u
 program=$1 class=$2 data=$3 machine=$4 linking=$5 fortified=$6
-command -v readelf >/dev/null 2>&1 || { echo "readelf is not installed (Debian: binutils)"; exit 77; }
-command -v file >/dev/null 2>&1 || { echo "file is not installed (Debian: file)"; exit 77; }
-dir=$(mktemp -d) || exit 1
-trap 'rm -rf "$dir"' EXIT
-readelf -hW "$program" >"$dir/header" || exit 1
-readelf -lW "$program" >"$dir/segments" || exit 1
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
+need readelf binutils
+need file file
+make_scratch
+dir=$scratch
+readelf -hW "$program" >"$dir/header" || fail "readelf -h"
+readelf -lW "$program" >"$dir/segments" || fail "readelf -l"
 readelf -dW "$program" >"$dir/dynamic" 2>&1
-readelf -sW "$program" >"$dir/symbols" || exit 1
+readelf -sW "$program" >"$dir/symbols" || fail "readelf -s"
 
 status=0
 check() { # what, then a command that succeeds when the property holds
