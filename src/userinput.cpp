@@ -51,29 +51,18 @@ struct input {
     size_t room = 0;        // messages: the size of a message's own mapping
 };
 
-// Waits until `fd` is ready for `events`, or `ms` milliseconds have passed
-// (-1: as long as it takes). Only a failure of the wait itself is false.
-bool wait_for(int fd, short events, int ms)
+// The one wait: until `fd` is ready for `events`, or `ms` milliseconds have
+// passed (-1: as long as it takes; 0: only look). Gives what poll found (its
+// revents), or -1 when the wait itself fails.
+int wait_for(int fd, short events, int ms)
 {
     pollfd ready{fd, events, 0};
     while (poll(&ready, 1, ms) < 0) {
         if (errno != EINTR && errno != EAGAIN) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// What poll says of `fd` at once, as its revents; -1 when it cannot say.
-int poll_now(int fd, short events)
-{
-    pollfd now{fd, events, 0};
-    while (poll(&now, 1, 0) < 0) {
-        if (errno != EINTR && errno != EAGAIN) {
             return -1;
         }
     }
-    return now.revents;
+    return ready.revents;
 }
 
 // Writes all of `text`, however slowly `fd` takes it. A write that takes
@@ -88,7 +77,7 @@ bool put(int fd, const char *text, size_t size)
         } else if (wrote == 0) {
             errno = ENOSPC;
             return false;
-        } else if (errno != EINTR && (errno != EAGAIN || !wait_for(fd, POLLOUT, -1))) {
+        } else if (errno != EINTR && (errno != EAGAIN || wait_for(fd, POLLOUT, -1) < 0)) {
             return false;
         }
     }
@@ -105,7 +94,7 @@ bool read_exactly(int fd, char *to, size_t size)
             size -= static_cast<size_t>(got);
         } else if (got == 0) {
             return true; // another reader was quicker: nothing left to take
-        } else if (errno != EINTR && (errno != EAGAIN || !wait_for(fd, POLLIN, -1))) {
+        } else if (errno != EINTR && (errno != EAGAIN || wait_for(fd, POLLIN, -1) < 0)) {
             return false;
         }
     }
@@ -190,7 +179,7 @@ bool identify(input &in)
 // for the end, or -1 with `error` as errno when it is no hang-up.
 ssize_t end_if_hung_up(int error)
 {
-    const int now = poll_now(STDIN_FILENO, POLLIN);
+    const int now = wait_for(STDIN_FILENO, POLLIN, 0);
     if (now >= 0 && (now & POLLHUP) != 0) {
         return 0;
     }
@@ -261,7 +250,7 @@ ssize_t receive_message(input &in)
     const ssize_t size = recv(STDIN_FILENO, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
     if (size < 0 && errno == EAGAIN && in.type != SOCK_SEQPACKET) {
         // Nothing queued: a datagram socket shut for reading says so.
-        const int now = poll_now(STDIN_FILENO, POLLRDHUP);
+        const int now = wait_for(STDIN_FILENO, POLLRDHUP, 0);
         if (now < 0 || (now & POLLRDHUP) != 0) {
             return now < 0 ? -1 : 0;
         }
@@ -277,7 +266,7 @@ ssize_t receive_message(input &in)
         if (ioctl(STDIN_FILENO, FIONREAD, &queued) != 0) {
             return -1;
         }
-        const int now = queued == 0 ? poll_now(STDIN_FILENO, POLLRDHUP) : 0;
+        const int now = queued == 0 ? wait_for(STDIN_FILENO, POLLRDHUP, 0) : 0;
         if (now < 0 || (now & POLLRDHUP) != 0) {
             return now < 0 ? -1 : 0;
         }
@@ -306,7 +295,7 @@ ssize_t read_byte(const input &in)
 {
     const ssize_t got = read(STDIN_FILENO, buffer, 1);
     if (got < 0 && errno == EIO && in.master) {
-        const int now = poll_now(STDIN_FILENO, POLLIN);
+        const int now = wait_for(STDIN_FILENO, POLLIN, 0);
         if (now >= 0 && (now & (POLLHUP | POLLIN)) == POLLHUP) {
             return 0;
         }
@@ -373,7 +362,7 @@ bool take_answer(int_scan &scan)
         } else if (seen == 0) {
             scan_end(scan);
         } else if (errno != EINTR) {
-            read = errno == EAGAIN && wait_for(STDIN_FILENO, POLLIN, in.wait_ms);
+            read = errno == EAGAIN && wait_for(STDIN_FILENO, POLLIN, in.wait_ms) >= 0;
         }
     }
     // A file's offset goes once to just after the number, before the answer
