@@ -101,6 +101,21 @@ bool read_exactly(int fd, char *to, size_t size)
     return true;
 }
 
+// A terminal gives EIO, or out of line mode an empty read, once its other
+// side has hung up; what was typed by then has already been read. Gives 0
+// for the end, or -1 with `error` as errno when it is no hang-up.
+ssize_t end_if_hung_up(int error)
+{
+    const int now = wait_for(STDIN_FILENO, POLLIN, 0);
+    if (now >= 0 && (now & POLLHUP) != 0) {
+        return 0;
+    }
+    if (now >= 0) {
+        errno = error;
+    }
+    return -1;
+}
+
 // Learns what kind of input standard input is, and makes ready to read it.
 // Only the error that means "not this kind" sends it on to another kind.
 bool identify(input &in)
@@ -150,6 +165,12 @@ bool identify(input &in)
     }
     termios mode{};
     if (tcgetattr(STDIN_FILENO, &mode) != 0) {
+        // A terminal that has hung up refuses its settings: its input has
+        // ended, and any read of it says so.
+        if (errno == EIO && end_if_hung_up(EIO) == 0) {
+            in.kind = input_kind::lines;
+            return true;
+        }
         return errno == ENOTTY || errno == EINVAL; // another device
     }
     // A master has the settings of its terminal, but reads from it are raw.
@@ -172,21 +193,6 @@ bool identify(input &in)
         in.wait_ms = mode.c_cc[VMIN] > 1 && mode.c_cc[VTIME] == 0 ? 100 : -1;
     }
     return true;
-}
-
-// A terminal gives EIO, or out of line mode an empty read, once its other
-// side has hung up; what was typed by then has already been read. Gives 0
-// for the end, or -1 with `error` as errno when it is no hang-up.
-ssize_t end_if_hung_up(int error)
-{
-    const int now = wait_for(STDIN_FILENO, POLLIN, 0);
-    if (now >= 0 && (now & POLLHUP) != 0) {
-        return 0;
-    }
-    if (now >= 0) {
-        errno = error;
-    }
-    return -1;
 }
 
 ssize_t look_at_file(input &in)

@@ -411,6 +411,17 @@ void process::type(const std::string &keys) const
     write_all(master_, keys);
 }
 
+bool process::wait_until_read()
+{
+    int waiting = 0;
+    while (ioctl(slave_, TIOCINQ, &waiting) == 0 && waiting > 0) {
+        if (!pump(deadline_)) {
+            return false;
+        }
+    }
+    return waiting == 0;
+}
+
 void process::hang_up()
 {
     show_screen();

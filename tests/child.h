@@ -94,6 +94,10 @@ class process {
     // Types `keys` on the terminal.
     void type(const std::string &keys) const;
 
+    // Waits until the child has read what was typed, as far as it can be
+    // read (in line mode, the lines entered). False if it never does.
+    bool wait_until_read();
+
     // Closes the terminal's other side: the terminal hangs up.
     void hang_up();
 

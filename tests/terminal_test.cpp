@@ -82,6 +82,22 @@ TEST(Terminal, QuestionReachesAPipeBeforeTheWait)
     child::expect_dialogue(p.finish(), "5");
 }
 
+TEST(Terminal, HungUpBeforeTheProgramLooks)
+{
+    // The terminal is gone before the program can learn what it is: that is
+    // the end of its input too, not a failure to read it.
+    child::setup s;
+    s.in = child::terminal;
+    s.controlling = false;
+    s.ignore_sighup = true;
+    s.argv = {"/bin/sh", "-c", R"(sleep 0.3; exec "$@")", "sh"};
+    const auto program = child::command();
+    s.argv.insert(s.argv.end(), program.begin(), program.end());
+    child::process p(s);
+    p.hang_up();
+    child::expect_dialogue(p.finish(), "0");
+}
+
 // A setting a terminal may be in when the program reads it: what a
 // full-screen program, a script or a remote login may leave it in.
 struct setting {
@@ -210,11 +226,10 @@ TEST_P(EverySetting, HangUpEndsTheInput)
         s.out = child::piped;
         s.controlling = controlling;
         s.ignore_sighup = true;
+        s.typed_ahead = "12";
         child::process p(s);
         ASSERT_TRUE(p.wait_for_output(question));
-        p.type("12");
-        // Long enough for a program that looks again every 100 ms.
-        std::this_thread::sleep_for(child::patience(1) / 3);
+        ASSERT_TRUE(p.wait_until_read());
         p.hang_up();
         child::expect_dialogue(p.finish(), GetParam().line_mode ? "0" : "12");
     }
