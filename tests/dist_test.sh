@@ -1,6 +1,7 @@
 #!/bin/sh
 # dist_test.sh SOURCE_DIR BUILD_DIR NAME: the dist target packs NAME.tar.gz,
-# everything under NAME/, with no build folder in it. Unpacked, with no
+# everything under NAME/, with no build folder in it, and there is no
+# package_source target to pack the tree as it lies. Unpacked, with no
 # history and no git, the sources configure, build a program that holds the
 # dialogue, and date the man page as this build does; there the dist target
 # says plainly that it needs git.
@@ -15,6 +16,9 @@ git -C "$source" rev-parse HEAD >/dev/null 2>&1 || {
 }
 make_scratch
 cmake --build "$build" --target dist >/dev/null || fail "building dist"
+if cmake --build "$build" --target package_source >/dev/null 2>&1; then
+    fail "there is a package_source target"
+fi
 archive=$build/$name.tar.gz
 tar -tzf "$archive" >"$scratch/list" || fail "cannot list $archive"
 grep -v "^$name/" "$scratch/list" && fail "entries outside $name/"
