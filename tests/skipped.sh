@@ -12,7 +12,7 @@ awk '
         return s
     }
     /<testcase / {
-        name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
+        name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name); sub(/  # GetParam.*/, "", name)
         skipped = 0; out = 0; reason = ""; after_skipped = 0
     }
     /<skipped / { skipped = 1 }
