@@ -248,6 +248,14 @@ void drop_room(input &in)
     }
 }
 
+// Whether standard input, a socket, is shut for reading: 1 or 0, or -1 when
+// poll fails.
+int shut_for_reading()
+{
+    const int now = wait_for(STDIN_FILENO, POLLRDHUP, 0);
+    return now < 0 ? -1 : static_cast<int>((now & POLLRDHUP) != 0);
+}
+
 // One message, followed by the line end that it stands for. Only an empty
 // queue on a socket shut for reading is the end; an empty message is an
 // empty line.
@@ -255,10 +263,10 @@ ssize_t receive_message(input &in)
 {
     const ssize_t size = recv(STDIN_FILENO, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
     if (size < 0 && errno == EAGAIN && in.type != SOCK_SEQPACKET) {
-        // Nothing queued: a datagram socket shut for reading says so.
-        const int now = wait_for(STDIN_FILENO, POLLRDHUP, 0);
-        if (now < 0 || (now & POLLRDHUP) != 0) {
-            return now < 0 ? -1 : 0;
+        // Nothing queued: the end, if a datagram socket is shut for reading.
+        const int shut = shut_for_reading();
+        if (shut != 0) {
+            return shut < 0 ? -1 : 0;
         }
         errno = EAGAIN;
     }
@@ -272,9 +280,9 @@ ssize_t receive_message(input &in)
         if (ioctl(STDIN_FILENO, FIONREAD, &queued) != 0) {
             return -1;
         }
-        const int now = queued == 0 ? wait_for(STDIN_FILENO, POLLRDHUP, 0) : 0;
-        if (now < 0 || (now & POLLRDHUP) != 0) {
-            return now < 0 ? -1 : 0;
+        const int shut = queued == 0 ? shut_for_reading() : 0;
+        if (shut != 0) {
+            return shut < 0 ? -1 : 0;
         }
     }
     const auto length = static_cast<size_t>(size);
@@ -302,10 +310,13 @@ ssize_t read_byte(const input &in)
     const ssize_t got = read(STDIN_FILENO, buffer, 1);
     if (got < 0 && errno == EIO && in.master) {
         const int now = wait_for(STDIN_FILENO, POLLIN, 0);
-        if (now >= 0 && (now & (POLLHUP | POLLIN)) == POLLHUP) {
+        if (now < 0) {
+            return -1; // the wait's own failure
+        }
+        if ((now & (POLLHUP | POLLIN)) == POLLHUP) {
             return 0;
         }
-        errno = now >= 0 ? EIO : errno;
+        errno = EIO;
     }
     return got;
 }
