@@ -413,8 +413,14 @@ void process::type(const std::string &keys) const
 
 bool process::wait_until_read()
 {
+    // Typed keys reach the terminal's input queue a moment later; poll, which
+    // takes nothing, makes them arrive before the queue is counted.
+    const auto arrived = [this] {
+        pollfd typed{slave_, POLLIN, 0};
+        return poll(&typed, 1, 0) >= 0;
+    };
     int waiting = 0;
-    while (ioctl(slave_, TIOCINQ, &waiting) == 0 && waiting > 0) {
+    while (arrived() && ioctl(slave_, TIOCINQ, &waiting) == 0 && waiting > 0) {
         if (!pump(deadline_)) {
             return false;
         }
