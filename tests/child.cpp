@@ -199,9 +199,9 @@ std::vector<std::string> command()
     return argv;
 }
 
-std::vector<std::string> two_runs()
+std::vector<std::string> in_shell(const char *script)
 {
-    std::vector<std::string> argv = {"/bin/sh", "-c", R"("$@"; "$@")", "sh"};
+    std::vector<std::string> argv = {"/bin/sh", "-c", script, "sh"};
     const auto words = command();
     argv.insert(argv.end(), words.begin(), words.end());
     return argv;

@@ -153,8 +153,9 @@ std::vector<std::string> emulated();
 // USERINPUT_WRAPPER.
 std::vector<std::string> command();
 
-// A shell running the program twice in turn.
-std::vector<std::string> two_runs();
+// A shell running `script`, in which "$@" is the program as the tests run
+// it (command()).
+std::vector<std::string> in_shell(const char *script);
 
 // Runs the program and waits for it, feeding and draining its pipes.
 result run(const setup &s);

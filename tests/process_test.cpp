@@ -276,9 +276,7 @@ TEST(Unread, TheNextCommandInAPipelineGetsTheRest)
 {
     // printf '30x' | { userinput; cat; }
     child::setup s;
-    s.argv = {"/bin/sh", "-c", R"("$@"; exec cat)", "sh"};
-    const auto program = child::command();
-    s.argv.insert(s.argv.end(), program.begin(), program.end());
+    s.argv = child::in_shell(R"("$@"; exec cat)");
     s.input = "30x";
     const child::result r = child::run(s);
     EXPECT_EQ(r.out, child::dialogue("30") + "x");

@@ -90,9 +90,7 @@ TEST(Terminal, HungUpBeforeTheProgramLooks)
     s.in = child::terminal;
     s.controlling = false;
     s.ignore_sighup = true;
-    s.argv = {"/bin/sh", "-c", R"(sleep 0.3; exec "$@")", "sh"};
-    const auto program = child::command();
-    s.argv.insert(s.argv.end(), program.begin(), program.end());
+    s.argv = child::in_shell(R"(sleep 0.3; exec "$@")");
     child::process p(s);
     p.hang_up();
     child::expect_dialogue(p.finish(), "0");
@@ -167,7 +165,7 @@ TEST_P(EverySetting, TwoRunsTakeTheirOwnAnswers)
     // number (in line mode its whole line, however long), the second the
     // next one, and the terminal is left as it was set.
     child::setup s = on_terminal();
-    s.argv = child::two_runs();
+    s.argv = child::in_shell(R"("$@"; "$@")"); // two runs in turn
     child::process p(s);
     termios before{};
     ASSERT_EQ(tcgetattr(p.slave(), &before), 0);
