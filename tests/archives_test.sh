@@ -32,11 +32,8 @@ for row in "x86_64|x86-64|" "i686|Intel 80386|" "aarch64|ARM aarch64|qemu-aarch6
         grep -qx "$name/$f" "$scratch/names" || fail "$name.tar.gz lacks $name/$f"
     done
     grep -v "^$name/" "$scratch/names" && fail "$name.tar.gz holds entries outside $name/"
-    awk '$2 != "0/0" { print "owner " $2 ": " $6 }
-        /^d/ && $1 != "drwxr-xr-x" { print "mode " $1 ": " $6 }
-        /^-/ && $1 != "-rw-r--r--" && $1 != "-rwxr-xr-x" { print "mode " $1 ": " $6 }
-        !/^[d-]/ { print "not a file or folder: " $6 }' "$scratch/list" >"$scratch/wrong"
-    [ -s "$scratch/wrong" ] && fail "$name.tar.gz: $(cat "$scratch/wrong")"
+    wrong=$(odd_entries 0/0 <"$scratch/list")
+    [ -z "$wrong" ] || fail "$name.tar.gz: $wrong"
 
     prefix=$scratch/$machine
     mkdir "$prefix"

@@ -29,9 +29,7 @@ for f in ./usr/bin/userinput ./usr/share/man/man1/userinput.1.gz \
     ./usr/share/doc/userinput/copyright ./usr/share/doc/userinput/changelog.gz; do
     echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
 done
-wrong=$(echo "$contents" | awk '$2 != "root/root" { print "owner " $2 ": " $6 }
-    /^d/ && $1 != "drwxr-xr-x" { print "mode " $1 ": " $6 }
-    /^-/ && $1 != "-rw-r--r--" && $1 != "-rwxr-xr-x" { print "mode " $1 ": " $6 }')
+wrong=$(echo "$contents" | odd_entries root/root)
 [ -z "$wrong" ] || fail "entries: $wrong"
 wrong=$(ar tv "$deb" | awk '$1 != "rw-r--r--" || $2 != "0/0"')
 [ -z "$wrong" ] || fail "ar members: $wrong"
