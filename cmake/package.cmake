@@ -27,8 +27,6 @@ set(CPACK_USERINPUT_STRIP ${userinput_strip})
 set(CPACK_USERINPUT_EPOCH ${USERINPUT_EPOCH})
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/stage.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_modes.cmake)
-# The folders that staging makes are 0755 whatever the umask.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_generator.cmake)
 
 # No source package from CPack, which would pack whatever lies in the tree,
